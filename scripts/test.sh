@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs every test suite: the C++ suites through CTest, then each suite script in tests.d/
+# (UI unit tests, browser tests, end-to-end runs of the real program), in name order.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
+
+status=0
+for suite in scripts/tests.d/*.sh; do
+  [ -e "$suite" ] || continue
+  echo "== $(basename "$suite" .sh)"
+  if ! BUILD_DIR="$BUILD_DIR" bash "$suite"; then
+    echo "FAILED: $suite"
+    status=1
+  fi
+done
+exit $status
