@@ -1,0 +1,72 @@
+#include "assets/byte_ranges.hpp"
+
+#include <charconv>
+#include <string>
+
+namespace kavun::assets {
+namespace {
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+std::optional<uint64_t> number(std::string_view text) {
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+// One "first-last", "first-" or "-suffix" spec; nothing when it does not parse.
+// An unsatisfiable spec parses but yields no range (`satisfiable` false).
+std::optional<std::optional<ByteRange>> parse_spec(std::string_view spec, uint64_t total) {
+  const size_t dash = spec.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto first_text = trim(spec.substr(0, dash));
+  const auto last_text = trim(spec.substr(dash + 1));
+  if (first_text.empty()) {
+    const auto suffix = number(last_text);
+    if (!suffix) return std::nullopt;
+    if (*suffix == 0 || total == 0) return std::optional<ByteRange>{};
+    const uint64_t length = std::min(*suffix, total);
+    return std::optional<ByteRange>{ByteRange{total - length, total - 1}};
+  }
+  const auto first = number(first_text);
+  if (!first) return std::nullopt;
+  uint64_t last = total == 0 ? 0 : total - 1;
+  if (!last_text.empty()) {
+    const auto parsed = number(last_text);
+    if (!parsed || *parsed < *first) return std::nullopt;
+    last = std::min(*parsed, last);
+  }
+  if (*first >= total) return std::optional<ByteRange>{};
+  return std::optional<ByteRange>{ByteRange{*first, last}};
+}
+
+}  // namespace
+
+RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t total) {
+  if (!header) return {};
+  std::string_view value = trim(*header);
+  if (!value.starts_with("bytes=")) return {};
+  value.remove_prefix(6);
+  RangeRequest request{RangeOutcome::Unsatisfiable, {}};
+  bool any_spec = false;
+  while (!value.empty()) {
+    const size_t comma = value.find(',');
+    const auto spec = trim(value.substr(0, comma));
+    value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
+    if (spec.empty()) continue;
+    any_spec = true;
+    const auto parsed = parse_spec(spec, total);
+    if (!parsed) return {};  // a malformed header is ignored as a whole
+    if (*parsed) request.ranges.push_back(**parsed);
+  }
+  if (!any_spec) return {};
+  if (!request.ranges.empty()) request.outcome = RangeOutcome::Partial;
+  return request;
+}
+
+}  // namespace kavun::assets

@@ -1,0 +1,81 @@
+#include "server/http_message.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+namespace kavun::server {
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::string_view reason(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
+    default: return "Internal Server Error";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> HttpRequest::header(std::string_view name) const {
+  for (const auto& [key, value] : headers) {
+    if (iequals(key, name)) return value;
+  }
+  return std::nullopt;
+}
+
+std::string HttpRequest::path() const { return target.substr(0, target.find('?')); }
+
+std::optional<HttpRequest> parse_request_head(std::string_view head) {
+  HttpRequest request;
+  size_t line_end = head.find('\n');
+  std::string_view line = trim(head.substr(0, line_end));
+  const size_t first_space = line.find(' ');
+  const size_t last_space = line.rfind(' ');
+  if (first_space == std::string_view::npos || first_space == last_space) return std::nullopt;
+  request.method = line.substr(0, first_space);
+  request.target = trim(line.substr(first_space + 1, last_space - first_space - 1));
+  request.version = line.substr(last_space + 1);
+  if (request.target.empty() || !request.version.starts_with("HTTP/")) return std::nullopt;
+  while (line_end != std::string_view::npos) {
+    const size_t start = line_end + 1;
+    line_end = head.find('\n', start);
+    line = trim(head.substr(start, line_end == std::string_view::npos ? head.npos : line_end - start));
+    if (line.empty()) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    request.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+  }
+  return request;
+}
+
+std::string serialize_response(const HttpResponse& response, bool keep_alive) {
+  std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                    std::string(reason(response.status)) + "\r\n";
+  for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
+  out += response.body;
+  return out;
+}
+
+}  // namespace kavun::server

@@ -1,0 +1,187 @@
+#include "server/ui_server.hpp"
+
+#include <asio.hpp>
+
+#include <list>
+
+#include "logging/log.hpp"
+
+namespace kavun::server {
+namespace {
+
+using asio::ip::tcp;
+
+class Connection : public std::enable_shared_from_this<Connection> {
+public:
+  Connection(tcp::socket socket, const RequestHandler& handler, const UiServerOptions& options)
+      : socket_(std::move(socket)), timer_(socket_.get_executor()), handler_(handler),
+        options_(options) {}
+
+  void start() { read_head(); }
+  void close() {
+    asio::error_code ignored;
+    timer_.cancel();
+    socket_.shutdown(tcp::socket::shutdown_both, ignored);
+    socket_.close(ignored);
+  }
+
+private:
+  void arm_idle_timer() {
+    timer_.expires_after(options_.idle_timeout);
+    timer_.async_wait([self = shared_from_this()](const asio::error_code& error) {
+      if (!error) self->close();
+    });
+  }
+
+  void read_head() {
+    arm_idle_timer();
+    asio::async_read_until(socket_, asio::dynamic_buffer(buffer_, options_.max_head_bytes),
+                           "\r\n\r\n",
+                           [self = shared_from_this()](const asio::error_code& error, size_t end) {
+                             if (error) return self->close();
+                             self->on_head(end);
+                           });
+  }
+
+  void on_head(size_t head_end) {
+    const auto request = parse_request_head(std::string_view(buffer_).substr(0, head_end - 4));
+    if (!request) return close();
+    size_t body_length = 0;
+    if (auto length = request->header("Content-Length")) {
+      body_length = std::strtoull(length->c_str(), nullptr, 10);
+    }
+    buffer_.erase(0, head_end);
+    skip_body(*request, body_length);
+  }
+
+  // Request bodies carry nothing the server uses; they are read and discarded.
+  void skip_body(const HttpRequest& request, size_t remaining) {
+    const size_t buffered = std::min(remaining, buffer_.size());
+    buffer_.erase(0, buffered);
+    remaining -= buffered;
+    if (remaining == 0) return answer(request);
+    auto discard = std::make_shared<std::vector<char>>(std::min<size_t>(remaining, 64 * 1024));
+    socket_.async_read_some(asio::buffer(*discard),
+                            [self = shared_from_this(), request, remaining, discard](
+                                const asio::error_code& error, size_t n) {
+                              if (error) return self->close();
+                              self->skip_body(request, remaining - n);
+                            });
+  }
+
+  void answer(const HttpRequest& request) {
+    timer_.cancel();
+    auto response = handler_(request);
+    if (!response) return close();
+    const bool keep_alive = wants_keep_alive(request);
+    auto bytes = std::make_shared<std::string>(serialize_response(*response, keep_alive));
+    asio::async_write(socket_, asio::buffer(*bytes),
+                      [self = shared_from_this(), bytes, keep_alive](const asio::error_code& error,
+                                                                     size_t) {
+                        // A client that went away is not an error of the server's.
+                        if (error || !keep_alive) return self->close();
+                        self->read_head();
+                      });
+  }
+
+  static bool wants_keep_alive(const HttpRequest& request) {
+    const auto connection = request.header("Connection");
+    if (request.version == "HTTP/1.0") return connection && *connection == "keep-alive";
+    return !connection || *connection != "close";
+  }
+
+  tcp::socket socket_;
+  asio::steady_timer timer_;
+  std::string buffer_;
+  const RequestHandler& handler_;
+  const UiServerOptions& options_;
+};
+
+}  // namespace
+
+struct UiServer::Impl {
+  UiServerOptions options;
+  RequestHandler handler;
+  asio::io_context io{1};
+  std::list<tcp::acceptor> acceptors;
+  std::promise<Result<unsigned short>> bound;
+  std::shared_future<Result<unsigned short>> bound_future = bound.get_future().share();
+  std::thread thread;
+
+  Result<unsigned short> bind() {
+    asio::error_code error;
+    tcp::resolver resolver(io);
+    const auto endpoints = resolver.resolve(options.host, options.port, error);
+    if (error) return fail(error.message());
+    unsigned short port = 0;
+    std::string last_error = "no address to listen on";
+    for (const auto& entry : endpoints) {
+      auto endpoint = entry.endpoint();
+      if (port != 0) endpoint.port(port);  // every address shares the first chosen port
+      tcp::acceptor acceptor(io);
+      acceptor.open(endpoint.protocol(), error);
+      if (!error && endpoint.address().is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
+      // Lets a restarted program bind while old connections linger in TIME_WAIT; a port
+      // that another socket listens on still fails.
+      if (!error) acceptor.set_option(tcp::acceptor::reuse_address(true), error);
+      if (!error) acceptor.bind(endpoint, error);
+      if (!error) acceptor.listen(asio::socket_base::max_listen_connections, error);
+      // A port taken by another program fails the whole server; an address family the
+      // machine lacks (no IPv6, say) is skipped as long as another one listens.
+      if (error == asio::error::address_in_use || error == asio::error::access_denied) {
+        return fail(error.message());
+      }
+      if (error) {
+        last_error = error.message();
+        continue;
+      }
+      port = acceptor.local_endpoint().port();
+      acceptors.push_back(std::move(acceptor));
+    }
+    if (acceptors.empty()) return fail(last_error);
+    return port;
+  }
+
+  void accept(tcp::acceptor& acceptor) {
+    acceptor.async_accept([this, &acceptor](const asio::error_code& error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted) return;
+      if (!error) std::make_shared<Connection>(std::move(socket), handler, options)->start();
+      accept(acceptor);
+    });
+  }
+
+  void serve() {
+    auto result = bind();
+    if (!result) {
+      logging::module("server")->error("Unable to spawn server: {}", result.error());
+      bound.set_value(std::move(result));
+      return;
+    }
+    bound.set_value(result);
+    for (auto& acceptor : acceptors) accept(acceptor);
+    io.run();
+  }
+};
+
+UiServer::UiServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<UiServer> UiServer::start(UiServerOptions options, RequestHandler handler) {
+  auto impl = std::make_unique<Impl>();
+  impl->options = std::move(options);
+  impl->handler = std::move(handler);
+  impl->thread = std::thread([raw = impl.get()] { raw->serve(); });
+  return std::unique_ptr<UiServer>(new UiServer(std::move(impl)));
+}
+
+UiServer::~UiServer() {
+  // Stopping the context drops every open connection at once, idle or not.
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+Result<unsigned short> UiServer::wait_until_bound() {
+  impl_->bound_future.wait();
+  return impl_->bound_future.get();
+}
+
+}  // namespace kavun::server

@@ -1,0 +1,46 @@
+#pragma once
+// The local UI server: HTTP/1.1 on one dedicated thread. Every connection is read
+// asynchronously, but requests are answered one at a time, in the order they arrive, by the
+// same thread. Idle keep-alive connections are closed after a short while.
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "common/result.hpp"
+#include "server/http_message.hpp"
+
+namespace kavun::server {
+
+// Answers one request; nothing means the request is dropped (the connection is closed).
+using RequestHandler = std::function<std::optional<HttpResponse>(const HttpRequest&)>;
+
+struct UiServerOptions {
+  std::string host = "localhost";
+  std::string port = "3001";  // "0" lets the system choose (tests)
+  std::chrono::milliseconds idle_timeout{5000};
+  size_t max_head_bytes = 64 * 1024;
+};
+
+class UiServer {
+public:
+  // Starts the server thread. Binding happens on that thread: when it fails, the thread logs
+  // "Unable to spawn server" with the error and ends, and the program goes on without it.
+  static std::unique_ptr<UiServer> start(UiServerOptions options, RequestHandler handler);
+  ~UiServer();
+  UiServer(const UiServer&) = delete;
+  UiServer& operator=(const UiServer&) = delete;
+
+  // The bound port once listening, or the bind error. Waits for the bind attempt.
+  Result<unsigned short> wait_until_bound();
+
+private:
+  struct Impl;
+  explicit UiServer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kavun::server
