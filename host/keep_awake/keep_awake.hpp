@@ -1,4 +1,7 @@
 #pragma once
+// Keeps the computer from sleeping while the host runs, through the platform's keep-awake
+// tool (see keep_awake_command.hpp). The tool watches the host's process id and ends by
+// itself when the host ends.
 
 namespace kavun::keep_awake {
 
