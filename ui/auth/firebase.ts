@@ -1,0 +1,43 @@
+// The page's one Firebase app and auth instance, created when this module is first imported.
+import { initializeApp } from "firebase/app";
+import {
+  GoogleAuthProvider,
+  browserLocalPersistence,
+  connectAuthEmulator,
+  getAuth,
+  setPersistence,
+} from "firebase/auth";
+import { settings } from "../shared/settings";
+import { firebaseOptions } from "./firebaseConfig";
+
+const options = firebaseOptions(settings.firebase);
+
+export const firebaseApp = initializeApp(options);
+
+export const zemoraAuth = getAuth(firebaseApp);
+
+if (settings.firebaseAuthEmulatorUrl !== "") {
+  connectAuthEmulator(zemoraAuth, settings.firebaseAuthEmulatorUrl, { disableWarnings: true });
+}
+
+/** Settles once the session is kept in local storage (or the default persistence stays). */
+export const persistenceReady: Promise<void> = setPersistence(zemoraAuth, browserLocalPersistence).catch(
+  (error: unknown) => {
+    console.error("[Zemora] setPersistence failed, using default:", error);
+  },
+);
+
+export const googleProvider = new GoogleAuthProvider();
+googleProvider.addScope("email");
+googleProvider.addScope("profile");
+googleProvider.setCustomParameters({ prompt: "select_account" });
+
+// Analytics starts a little after the page, and never breaks it. Without a measurement id the
+// library would fetch one from the network and inject a remote tag script, so it is only
+// started when the build names one.
+setTimeout(() => {
+  if (!options.measurementId) return;
+  import("firebase/analytics")
+    .then(({ getAnalytics }) => getAnalytics(firebaseApp))
+    .catch(() => {});
+}, 100);
