@@ -44,7 +44,7 @@ export async function startRecordingServer(): Promise<RecordingServer> {
       };
       requests.push(recorded);
       const responder = routes.get(routeKey(recorded.method, recorded.url)) ?? routes.get("*");
-      const reply = responder ? responder(recorded) : { status: 404, body: { error: "no route" } };
+      const reply: Reply = responder ? responder(recorded) : { status: 404, body: { error: "no route" } };
       const body = typeof reply.body === "string" ? reply.body : JSON.stringify(reply.body ?? {});
       res.writeHead(reply.status ?? 200, {
         "Content-Type": reply.contentType ?? (typeof reply.body === "string" ? "text/plain" : "application/json"),
