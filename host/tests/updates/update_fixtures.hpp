@@ -4,6 +4,7 @@
 // entry by entry (so a test can also write entries that a tar program would refuse).
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,7 +147,8 @@ class LocalServer {
     });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
-    server_->wait_until_ready();
+    // stop() only reaches a server whose accept loop has started.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   std::unique_ptr<httplib::Server> server_;
