@@ -1,0 +1,34 @@
+#pragma once
+// What every community route needs: the database, the token check, and two helpers that
+// give each request its sign-in and its one transaction.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "auth/token_verifier.hpp"
+#include "core/reply.hpp"
+#include "result.hpp"
+#include "storage/database.hpp"
+
+namespace kavun::services::community {
+
+struct Context {
+  std::shared_ptr<storage::Database> database;
+  std::shared_ptr<auth::TokenVerifier> verifier;
+};
+
+using TransactionWork = std::function<Result<Reply, storage::SqlError>(storage::SqlSession&)>;
+
+// Runs work in one transaction. A reply with a status of 400 or more rolls everything back,
+// so a refused request leaves nothing half-written; a storage failure answers 500.
+Reply in_transaction(const Context& context, storage::Access access, const TransactionWork& work);
+
+// The signed-in user's uid from the "Authorization: Bearer …" header, or the 401 reply.
+Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request);
+
+std::int64_t now_ms();
+
+}  // namespace kavun::services::community

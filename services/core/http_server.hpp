@@ -1,0 +1,46 @@
+#pragma once
+// The HTTP front of the program: a cpp-httplib server on the bounded worker pool, with the
+// body size limit, answers for page origins (CORS) and JSON error bodies. Each API adds its
+// routes through routes() before run().
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <httplib.h>
+
+#include "core/reply.hpp"
+#include "core/settings.hpp"
+#include "result.hpp"
+
+namespace kavun::services {
+
+class HttpServer {
+ public:
+  static Result<std::unique_ptr<HttpServer>> create(const Settings& settings);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  httplib::Server& routes() { return *server_; }
+
+  // Binds the listening socket; port 0 picks a free port. Gives the bound port.
+  Result<int> bind();
+  // Serves until stop(); blocks.
+  void run();
+  void stop();
+
+ private:
+  explicit HttpServer(const Settings& settings);
+  void install_cors();
+  void install_error_bodies();
+
+  Settings settings_;
+  std::unique_ptr<httplib::Server> server_;
+};
+
+using RouteHandler = std::function<Reply(const httplib::Request&)>;
+
+// Wraps a route so that an escaped exception answers 500 with a JSON error and is logged.
+httplib::Server::Handler guarded(const std::string& module, RouteHandler handler);
+
+}  // namespace kavun::services

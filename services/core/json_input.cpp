@@ -1,0 +1,44 @@
+#include "core/json_input.hpp"
+
+namespace kavun::services {
+
+Result<Json> parse_json_object(std::string_view body) {
+  Json parsed = Json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) return fail("Request body is not valid JSON");
+  if (!parsed.is_object()) return fail("Request body must be a JSON object");
+  return parsed;
+}
+
+Result<std::string> required_text(const Json& object, const char* member) {
+  const auto found = object.find(member);
+  if (found == object.end() || found->is_null()) {
+    return fail("Missing member \"" + std::string(member) + "\"");
+  }
+  if (!found->is_string()) return fail("Member \"" + std::string(member) + "\" must be a string");
+  return found->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_text(const Json& object, const char* member) {
+  const auto found = object.find(member);
+  if (found == object.end() || found->is_null()) return std::optional<std::string>{};
+  if (!found->is_string()) return fail("Member \"" + std::string(member) + "\" must be a string");
+  return std::optional<std::string>{found->get<std::string>()};
+}
+
+std::string trim(std::string_view text) {
+  constexpr std::string_view kBlank = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kBlank);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+}  // namespace kavun::services

@@ -1,0 +1,75 @@
+// kavun-services: the community service (and later the other local services) as one HTTP
+// program. Reads its settings, opens the storage, serves until SIGINT or SIGTERM.
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/service.hpp"
+#include "core/log.hpp"
+
+namespace {
+
+// Waits for SIGINT/SIGTERM on a dedicated thread, then stops the server.
+void stop_on_signal(kavun::services::Service& service) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  std::thread([signals, &service]() mutable {
+    int received = 0;
+    sigwait(&signals, &received);
+    kavun::services::logging::module("services")->info("stopping on signal {}", received);
+    service.stop();
+  }).detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kavun::services;
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << settings_usage();
+      return 0;
+    }
+  }
+  auto log = logging::module("services");
+  auto settings = Settings::load(args, process_environment());
+  if (!settings) {
+    std::cerr << "kavun-services: " << settings.error() << "\n\n" << settings_usage();
+    return 2;
+  }
+  // Block the stop signals before any thread starts, so only the waiting thread sees them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  auto service = Service::create(*settings);
+  if (!service) {
+    log->error("cannot start: {}", service.error());
+    return 1;
+  }
+  auto port = (*service)->bind();
+  if (!port) {
+    log->error("cannot start: {}", port.error());
+    return 1;
+  }
+  if (settings->firebase_project.empty()) {
+    log->warn("no Firebase project configured: signed requests will be refused");
+  }
+  if (settings->auth_emulator) {
+    log->warn("Auth emulator mode: unsigned ID tokens are accepted");
+  }
+  log->info("storage: {}", redacted_database(settings->database));
+  log->info("listening on {}:{}", settings->listen_host, *port);
+  stop_on_signal(**service);
+  (*service)->run();
+  log->info("stopped");
+  return 0;
+}
