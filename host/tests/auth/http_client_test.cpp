@@ -1,0 +1,171 @@
+// The libcurl client driven by asio, against a local HTTP server.
+#include "auth/http_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
+
+#include "tests/auth/sign_in_peers.hpp"
+
+namespace kavun::auth {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LocalServer {
+ public:
+  explicit LocalServer(const std::function<void(httplib::Server&)>& routes) {
+    routes(server_);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(5ms);
+  }
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+  ~LocalServer() {
+    server_.stop();
+    thread_.join();
+  }
+  [[nodiscard]] std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+asio::awaitable<void> perform_into(HttpRequest request, std::promise<Result<HttpReply>>& reply) {
+  reply.set_value(co_await perform_http(std::move(request)));
+}
+
+Result<HttpReply> run(asio::io_context& context, HttpRequest request) {
+  std::promise<Result<HttpReply>> reply;
+  asio::co_spawn(asio::make_strand(context), perform_into(std::move(request), reply),
+                 asio::detached);
+  return reply.get_future().get();
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  testing::TestRuntime runtime;
+};
+
+TEST_F(HttpClientTest, PostsTheFormAndReadsAnyStatus) {
+  LocalServer server([](httplib::Server& s) {
+    s.Post("/token", [](const httplib::Request& request, httplib::Response& response) {
+      response.status = 400;
+      response.set_content("got " + request.body, "text/plain");
+    });
+  });
+  HttpRequest request;
+  request.url = server.url("/token");
+  request.form_body = "a=1&b=2";
+
+  auto reply = run(runtime.context(), request);
+
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->status, 400);
+  EXPECT_EQ(reply->body, "got a=1&b=2");
+}
+
+TEST_F(HttpClientTest, FollowsRedirectsAndSendsHeaders) {
+  LocalServer server([](httplib::Server& s) {
+    s.Get("/old", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("/new");
+    });
+    s.Get("/new", [](const httplib::Request& request, httplib::Response& response) {
+      response.set_content(request.get_header_value("Authorization"), "text/plain");
+    });
+  });
+  HttpRequest request;
+  request.url = server.url("/old");
+  request.headers = {"Authorization: Bearer t"};
+
+  auto reply = run(runtime.context(), request);
+
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->body, "Bearer t");
+}
+
+TEST_F(HttpClientTest, ReadsLargeChunkedBodiesAndRefusesHugeOnes) {
+  const std::string large(512 * 1024, 'x');
+  LocalServer server([&](httplib::Server& s) {
+    s.Get("/large", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider(
+          "text/plain", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset < large.size()) {
+              sink.write(large.data() + offset, std::min<size_t>(16 * 1024, large.size() - offset));
+            } else {
+              sink.done();
+            }
+            return true;
+          });
+    });
+    s.Get("/huge", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(std::string(2 * 1024 * 1024, 'y'), "text/plain");
+    });
+  });
+  HttpRequest request;
+  request.url = server.url("/large");
+  auto reply = run(runtime.context(), request);
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->body, large);
+
+  request.url = server.url("/huge");
+  EXPECT_FALSE(run(runtime.context(), request));
+}
+
+TEST_F(HttpClientTest, WaitingForTheServerLeavesTheThreadFree) {
+  // One runtime thread: the server only answers once that thread has run another task,
+  // which it can only do if the transfer does not hold it.
+  asio::io_context context;
+  auto work = asio::make_work_guard(context);
+  std::thread runner([&] { context.run(); });
+  std::mutex mutex;
+  std::condition_variable ran;
+  bool other_task_ran = false;
+  LocalServer server([&](httplib::Server& s) {
+    s.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+      asio::post(context, [&] {
+        const std::lock_guard lock(mutex);
+        other_task_ran = true;
+        ran.notify_all();
+      });
+      std::unique_lock lock(mutex);
+      const bool free = ran.wait_for(lock, 20s, [&] { return other_task_ran; });
+      response.set_content(free ? "free" : "blocked", "text/plain");
+    });
+  });
+  HttpRequest request;
+  request.url = server.url("/slow");
+
+  auto reply = run(context, request);
+
+  work.reset();
+  runner.join();
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(reply->body, "free");
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreErrors) {
+  HttpRequest request;
+  request.url = "http://127.0.0.1:1/token";
+  auto reply = run(runtime.context(), request);
+  ASSERT_FALSE(reply);
+  EXPECT_NE(reply.error().find("Couldn't connect to server"), std::string::npos) << reply.error();
+
+  request.url = "gopher://127.0.0.1/";
+  EXPECT_FALSE(run(runtime.context(), request));
+}
+
+}  // namespace
+}  // namespace kavun::auth
