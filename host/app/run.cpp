@@ -1,0 +1,122 @@
+#include "app/run.hpp"
+
+#include <cstring>
+#include <iostream>
+#include <optional>
+
+#include <asio/post.hpp>
+
+#include "app/async_runtime.hpp"
+#include "app/command_table.hpp"
+#include "app/init_script.hpp"
+#include "app/stack_thread.hpp"
+#include "assets/asset_scope.hpp"
+#include "bundle/page_policy.hpp"
+#include "config/app_config.hpp"
+#include "config/app_paths.hpp"
+#include "logging/log.hpp"
+#include "server/bundle_handler.hpp"
+#include "server/ui_server.hpp"
+
+namespace kavun::app {
+namespace {
+
+constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
+constexpr unsigned kRuntimeThreads = 4;
+
+struct AppContext {
+  config::AppConfig config;
+  config::AppPaths paths;
+};
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+Result<AppContext> assemble_context() {
+  auto config = config::make_app_config();
+  auto paths = config::resolve_app_paths(config.identity.identifier);
+  if (!paths) return fail(paths.error());
+  return AppContext{std::move(config), std::move(*paths)};
+}
+
+assets::AssetScope make_asset_scope(const config::AppConfig& config, const platform::Shell& shell) {
+  std::vector<std::filesystem::path> roots;
+  for (const auto& pattern : config.asset_scope) roots.push_back(shell.user_folder(pattern.folder));
+  return assets::AssetScope(std::move(roots));
+}
+
+platform::WindowSpec main_window_spec(const config::AppConfig& config) {
+  return {
+      .label = "main",
+      .url = config.ui_origin + "/",
+      .title = config.identity.product_name,
+      .width = 1100,
+      .height = 780,
+      .min_width = 800,
+      .min_height = 600,
+      .user_agent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                    "(KHTML, like Gecko) Version/16.6 Safari/605.1.15",
+      .init_script = desktop_init_script(),
+  };
+}
+
+}  // namespace
+
+int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle, const ShellFactory& make_shell) {
+  auto shell = make_shell(argc, argv,
+                          {.app_name = "kavun-music", .automation = has_flag(argc, argv, "--automation")});
+  if (!shell) {
+    std::cerr << "error while running Kavun Music: " << shell.error() << "\n";
+    return 1;
+  }
+
+  // The context is assembled on a thread of its own with a generous stack.
+  std::optional<Result<AppContext>> assembled;
+  if (!run_on_thread_with_stack(kContextStackBytes, [&] { assembled = assemble_context(); })) {
+    std::cerr << "unable to create thread with 8MiB stack\n";
+    return 101;
+  }
+  if (!assembled || !*assembled) {
+    std::cerr << "failed to create the application context: "
+              << (assembled ? assembled->error() : "unknown error") << "\n";
+    return 101;
+  }
+  const AppContext context = std::move(assembled->value());
+  logging::init(context.paths.log_dir, "kavun-music.log");
+
+  // The UI server answers from its own thread before the window exists.
+  const auto ui_server = server::UiServer::start(
+      {.host = "localhost", .port = "3001"}, server::make_bundle_handler(bundle, context.config.csp));
+
+  AsyncRuntime runtime(kRuntimeThreads);
+  bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};
+  bridge::Dispatcher dispatcher(host_commands(), (*shell)->shell_operations(), command_context);
+  const auto scope = make_asset_scope(context.config, **shell);
+  const std::string ui_origin = context.config.ui_origin;
+
+  platform::ShellSetup setup{
+      .window = main_window_spec(context.config),
+      .web_data_dir = context.paths.data_dir / "webview",
+      .on_call = [&dispatcher](bridge::BridgeCall call,
+                               bridge::Responder respond) { dispatcher.dispatch(std::move(call), std::move(respond)); },
+      .on_asset =
+          [&scope, ui_origin](const assets::AssetRequest& request) {
+            auto with_origin = request;
+            with_origin.origin = ui_origin;
+            return assets::answer_asset_request(with_origin, scope, bundle::random_nonce);
+          },
+      .run_in_background = [&runtime](std::function<void()> task) { asio::post(runtime.context(), std::move(task)); },
+  };
+  auto exit_code = (*shell)->run(std::move(setup));
+  if (!exit_code) {
+    std::cerr << exit_code.error() << "\n";
+    return 1;
+  }
+  return *exit_code;
+}
+
+}  // namespace kavun::app

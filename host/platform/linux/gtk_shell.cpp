@@ -1,0 +1,424 @@
+#include "platform/linux/gtk_shell.hpp"
+
+#include <libsoup/soup.h>
+
+#include "logging/log.hpp"
+#include "platform/linux/bridge_scripts.hpp"
+#include "platform/linux/origin.hpp"
+
+namespace kavun::platform {
+
+Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options) {
+  if (!gtk_init_check(&argc, &argv)) return fail("cannot open the display");
+  return std::unique_ptr<Shell>(std::make_unique<linux_shell::GtkShell>(options));
+}
+
+}  // namespace kavun::platform
+
+namespace kavun::platform::linux_shell {
+namespace {
+
+using Json = nlohmann::json;
+
+// Heap-held task for g_main_context_invoke_full.
+gboolean run_task(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
+}
+void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+std::string envelope(const bridge::CommandResult& result) {
+  return result ? Json{{"ok", *result}}.dump() : Json{{"error", result.error()}}.dump();
+}
+
+const char* kWindowCss = R"CSS(
+.kavun-controls button {
+  min-width: 12px; min-height: 12px; padding: 0; margin: 0;
+  border-radius: 50%; border: none; box-shadow: none; background-image: none;
+}
+.kavun-controls button.close { background-color: #ff5f57; }
+.kavun-controls button.minimize { background-color: #febc2e; }
+.kavun-controls button.maximize { background-color: #28c840; }
+.kavun-controls button:hover { opacity: 0.8; }
+)CSS";
+
+}  // namespace
+
+GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {}
+
+GtkShell::~GtkShell() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void GtkShell::post_to_main(std::function<void()> task) {
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
+                             new std::function<void()>(std::move(task)), delete_task);
+}
+
+void GtkShell::emit_event(const std::string& event, const nlohmann::json& payload) {
+  const Json detail{{"event", event}, {"payload", payload}};
+  eval_in_main_window("window.dispatchEvent(new CustomEvent(\"kavun:host-event\", { detail: " +
+                      detail.dump() + " }));");
+}
+
+void GtkShell::eval_in_main_window(const std::string& script) {
+  post_to_main([this, script] {
+    if (view_ == nullptr) return;
+    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+Status<> GtkShell::open_in_browser(const std::string& url) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    std::string message = error != nullptr ? error->message : "no handler";
+    g_clear_error(&error);
+    return fail(message);
+  }
+  return Done{};
+}
+
+void GtkShell::exit_app(int code) {
+  post_to_main([this, code] {
+    exit_code_ = code;
+    gtk_main_quit();
+  });
+}
+
+std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {
+  const auto special = [](GUserDirectory directory) -> std::filesystem::path {
+    const char* path = g_get_user_special_dir(directory);
+    return path != nullptr ? path : "";
+  };
+  switch (folder) {
+    case config::UserFolder::Home: return g_get_home_dir();
+    case config::UserFolder::Audio: return special(G_USER_DIRECTORY_MUSIC);
+    case config::UserFolder::Download: return special(G_USER_DIRECTORY_DOWNLOAD);
+    case config::UserFolder::Document: return special(G_USER_DIRECTORY_DOCUMENTS);
+    case config::UserFolder::Desktop: return special(G_USER_DIRECTORY_DESKTOP);
+  }
+  return {};
+}
+
+Result<int> GtkShell::run(ShellSetup setup) {
+  setup_ = std::move(setup);
+  allowed_origins_ = {origin_of(setup_.window.url)};
+  // The start-up hook: create the window once the loop runs.
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      [](gpointer self) -> gboolean {
+        auto* shell = static_cast<GtkShell*>(self);
+        if (auto created = shell->create_main_window(); !created) {
+          shell->setup_error_ = created.error();
+          gtk_main_quit();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  if (setup_error_) return fail(*setup_error_);
+  return exit_code_;
+}
+
+bool GtkShell::origin_allowed(const std::string& origin) const {
+  return std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) != allowed_origins_.end();
+}
+
+std::string GtkShell::current_origin() const {
+  const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+  return uri != nullptr ? origin_of(uri) : "";
+}
+
+WebKitWebContext* GtkShell::make_web_context() {
+  const auto data_dir = setup_.web_data_dir.string();
+  const auto cache_dir = (setup_.web_data_dir / "cache").string();
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+
+  webkit_web_context_register_uri_scheme(
+      context, "asset",
+      [](WebKitURISchemeRequest* request, gpointer self) {
+        static_cast<GtkShell*>(self)->on_asset_request(request);
+      },
+      this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "asset");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "asset");
+
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                       WebKitApplicationInfo* info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, static_cast<GtkShell*>(self)->options_.app_name.c_str());
+                       webkit_application_info_set_version(info, 1, 0, 3);
+                       webkit_automation_session_set_application_info(session, info);
+                       webkit_application_info_unref(info);
+                       g_signal_connect(session, "create-web-view",
+                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                                          return static_cast<GtkShell*>(shell)->view_;
+                                        }),
+                                        self);
+                     }),
+                     this);
+  }
+  return context;
+}
+
+WebKitUserContentManager* GtkShell::make_user_content() {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  const auto add_script = [content](const char* source, const char* world) {
+    WebKitUserScript* script =
+        world == nullptr
+            ? webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)
+            : webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  add_script(setup_.window.init_script.c_str(), nullptr);
+  add_script(kPageBridgeScript, nullptr);
+  add_script(kIsolatedBridgeScript, kBridgeWorld);
+
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
+                                                                         kBridgeWorld);
+  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                     static_cast<GtkShell*>(self)->on_script_message(value, reply);
+                     return TRUE;
+                   }),
+                   this);
+  return content;
+}
+
+GtkWidget* GtkShell::make_window_controls() {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, kWindowCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_style_context_add_class(gtk_widget_get_style_context(box), "kavun-controls");
+  gtk_widget_set_halign(box, GTK_ALIGN_START);
+  gtk_widget_set_valign(box, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(box, 14);
+  gtk_widget_set_margin_top(box, 16);
+  struct Control {
+    const char* style;
+    const char* tooltip;
+    void (*action)(GtkWindow*);
+  };
+  const Control controls[] = {
+      {"close", "Close", [](GtkWindow* w) { gtk_window_close(w); }},
+      {"minimize", "Minimise", [](GtkWindow* w) { gtk_window_iconify(w); }},
+      {"maximize", "Zoom",
+       [](GtkWindow* w) { gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w); }},
+  };
+  for (const auto& control : controls) {
+    GtkWidget* button = gtk_button_new();
+    gtk_widget_set_size_request(button, 12, 12);
+    gtk_widget_set_tooltip_text(button, control.tooltip);
+    gtk_widget_set_can_focus(button, FALSE);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), control.style);
+    g_object_set_data(G_OBJECT(button), "kavun-action", reinterpret_cast<gpointer>(control.action));
+    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer window) {
+                       auto action = reinterpret_cast<void (*)(GtkWindow*)>(
+                           g_object_get_data(G_OBJECT(b), "kavun-action"));
+                       action(GTK_WINDOW(window));
+                     }),
+                     window_);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+  }
+  return box;
+}
+
+Status<> GtkShell::create_main_window() {
+  const auto& spec = setup_.window;
+  GUri* uri = g_uri_parse(spec.url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr) {
+    std::fputs("invalid localhost url\n", stderr);
+    std::exit(1);
+  }
+  g_uri_unref(uri);
+
+  WebKitWebContext* context = make_web_context();
+  WebKitUserContentManager* content = make_user_content();
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content, "website-policies", policies,
+                                       "is-controlled-by-automation", options_.automation, nullptr));
+  g_object_unref(policies);
+  g_object_unref(content);
+  g_object_unref(context);
+  if (view_ == nullptr) {
+    return fail("Failed to setup app: error encountered during setup hook: the web view could not be created");
+  }
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, g_getenv("KAVUN_DEVTOOLS") != nullptr);
+  // Accelerated compositing draws nothing on displays without working GL (Xvfb, remote
+  // sessions); the page is light enough to render in software everywhere unless asked.
+  if (g_getenv("KAVUN_GPU") == nullptr) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     static_cast<GtkShell*>(self)->on_load_changed(event);
+                   }),
+                   this);
+  g_signal_connect(view_, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                  WebKitPolicyDecisionType type, gpointer self) -> gboolean {
+                     return static_cast<GtkShell*>(self)->on_decide_policy(decision, type);
+                   }),
+                   this);
+  g_signal_connect(view_, "button-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self) -> gboolean {
+                     static_cast<GtkShell*>(self)->remember_press(event);
+                     return FALSE;
+                   }),
+                   this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+  gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+  gtk_widget_set_name(window_, spec.label.c_str());
+  // An empty title bar widget keeps client-side decorations (borders, resizing) while the
+  // page runs up to the top edge; the window buttons are drawn over its top-left corner.
+  GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_no_show_all(titlebar, TRUE);
+  gtk_window_set_titlebar(GTK_WINDOW(window_), titlebar);
+
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_widget_set_size_request(overlay, spec.min_width, spec.min_height);
+  gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay), make_window_controls());
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
+  g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                     auto* shell = static_cast<GtkShell*>(self);
+                     shell->window_ = nullptr;
+                     shell->view_ = nullptr;
+                     gtk_main_quit();
+                   }),
+                   this);
+
+  webkit_web_view_load_uri(view_, spec.url.c_str());
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return Done{};
+}
+
+void GtkShell::remember_press(const GdkEventButton* event) {
+  last_press_.button = event->button;
+  last_press_.x_root = static_cast<gint>(event->x_root);
+  last_press_.y_root = static_cast<gint>(event->y_root);
+  last_press_.time = event->time;
+}
+
+void GtkShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* reply) {
+  bridge::BridgeCall call;
+  char* json_text = jsc_value_to_json(value, 0);
+  const Json message = Json::parse(json_text != nullptr ? json_text : "null", nullptr, false);
+  g_free(json_text);
+  if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) {
+    call.name = message["cmd"].get<std::string>();
+    call.args = message.value("args", Json::object());
+  }
+  // The isolated bridge script runs only in the top frame, so the call comes from the main
+  // frame; the origin must agree with the document the window shows.
+  const std::string origin = current_origin();
+  call.source = {.window_label = setup_.window.label,
+                 .origin = message.is_object() && message.value("origin", "") == origin ? origin : "",
+                 .main_frame = true};
+
+  JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  setup_.on_call(std::move(call), [js_context, reply](bridge::CommandResult result) {
+    const std::string text = envelope(result);
+    JSCValue* answer = jsc_value_new_string(js_context, text.c_str());
+    webkit_script_message_reply_return_value(reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(js_context);
+  });
+}
+
+void GtkShell::on_asset_request(WebKitURISchemeRequest* request) {
+  struct OwnedRequest {
+    std::string path;
+    std::optional<std::string> range;
+  } owned{webkit_uri_scheme_request_get_path(request), std::nullopt};
+  if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+    if (const char* range = soup_message_headers_get_one(headers, "Range")) owned.range = range;
+  }
+  g_object_ref(request);
+  // Files are read off the main thread; the answer is handed back to it.
+  setup_.run_in_background([this, request, owned = std::move(owned)] {
+    auto reply = setup_.on_asset({.uri_path = owned.path,
+                                  .range = owned.range ? std::optional<std::string_view>(*owned.range)
+                                                       : std::nullopt,
+                                  .origin = std::nullopt});
+    post_to_main([request, reply = std::move(reply)] {
+      GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
+      GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+      WebKitURISchemeResponse* response =
+          webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply.body.size()));
+      webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
+      webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
+      SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+      soup_message_headers_append(headers, "Content-Type", reply.content_type.c_str());
+      for (const auto& [name, value] : reply.headers) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+      }
+      webkit_uri_scheme_response_set_http_headers(response, headers);
+      webkit_uri_scheme_request_finish_with_response(request, response);
+      g_object_unref(response);
+      g_object_unref(stream);
+      g_bytes_unref(bytes);
+      g_object_unref(request);
+    });
+  });
+}
+
+void GtkShell::on_load_changed(WebKitLoadEvent event) {
+  // load-changed reports the main frame only: a main-window navigation to another origin
+  // stops here, before anything of it is shown.
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
+  const std::string origin = current_origin();
+  if (!origin_allowed(origin)) {
+    logging::module("window")->warn("Refused a navigation of the main window to {}", origin);
+    webkit_web_view_stop_loading(view_);
+  }
+}
+
+gboolean GtkShell::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  // New windows (target "_blank", window.open) open in the desktop's browser instead.
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitURIRequest* request =
+      webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  const std::string url = webkit_uri_request_get_uri(request);
+  if (url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:")) {
+    if (auto opened = open_in_browser(url); !opened) {
+      logging::module("window")->warn("Could not open {}: {}", url, opened.error());
+    }
+  }
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace kavun::platform::linux_shell

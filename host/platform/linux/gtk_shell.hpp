@@ -1,0 +1,61 @@
+#pragma once
+// The Linux shell: GTK 3 + WebKitGTK 4.1.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+
+#include "platform/shell.hpp"
+
+namespace kavun::platform::linux_shell {
+
+class GtkShell final : public Shell {
+public:
+  explicit GtkShell(ShellOptions options);
+  ~GtkShell() override;
+
+  // HostServices
+  void post_to_main(std::function<void()> task) override;
+  void emit_event(const std::string& event, const nlohmann::json& payload) override;
+  void eval_in_main_window(const std::string& script) override;
+  Status<> open_in_browser(const std::string& url) override;
+  void exit_app(int code) override;
+
+  // Shell
+  std::filesystem::path user_folder(config::UserFolder folder) const override;
+  std::map<std::string, bridge::ShellOperation> shell_operations() override;
+  Result<int> run(ShellSetup setup) override;
+
+private:
+  struct PointerPress {
+    guint button = 0;
+    gint x_root = 0, y_root = 0;
+    guint32 time = GDK_CURRENT_TIME;
+  };
+
+  Status<> create_main_window();
+  WebKitWebContext* make_web_context();
+  WebKitUserContentManager* make_user_content();
+  GtkWidget* make_window_controls();
+  std::string current_origin() const;
+  bool origin_allowed(const std::string& origin) const;
+
+  void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
+  void on_asset_request(WebKitURISchemeRequest* request);
+  void on_load_changed(WebKitLoadEvent event);
+  gboolean on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void remember_press(const GdkEventButton* event);
+  void start_window_drag();
+  void open_file_dialog(const nlohmann::json& args, bridge::Responder respond);
+
+  ShellOptions options_;
+  ShellSetup setup_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  PointerPress last_press_;
+  std::optional<std::string> setup_error_;
+  int exit_code_ = 0;
+  std::vector<std::string> allowed_origins_;
+};
+
+}  // namespace kavun::platform::linux_shell

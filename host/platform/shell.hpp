@@ -1,0 +1,59 @@
+#pragma once
+// The desktop shell around the page: one window with the system web view, the bridge, the
+// "asset" scheme and the shell operations. One backend per operating system implements it
+// (platform/linux: GTK 3 + WebKitGTK).
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "assets/asset_protocol.hpp"
+#include "bridge/dispatcher.hpp"
+#include "bridge/host_services.hpp"
+#include "common/result.hpp"
+#include "config/app_config.hpp"
+
+namespace kavun::platform {
+
+struct WindowSpec {
+  std::string label;
+  std::string url;
+  std::string title;
+  int width = 0, height = 0;          // initial inner size, logical pixels
+  int min_width = 0, min_height = 0;  // minimum inner size
+  std::string user_agent;
+  std::string init_script;  // runs before the page's own scripts, top frame
+};
+
+struct ShellSetup {
+  WindowSpec window;
+  std::filesystem::path web_data_dir;  // the web view's storage (local storage, databases)
+  // Called on the main thread for every bridge call that passed the transport.
+  std::function<void(bridge::BridgeCall, bridge::Responder)> on_call;
+  // Answers "asset" requests; called off the main thread.
+  std::function<assets::AssetReply(const assets::AssetRequest&)> on_asset;
+  // Runs work off the main thread (the asynchronous runtime).
+  std::function<void(std::function<void()>)> run_in_background;
+};
+
+class Shell : public bridge::HostServices {
+public:
+  // The user's standard folder of a kind (home, music, downloads, documents, desktop).
+  virtual std::filesystem::path user_folder(config::UserFolder folder) const = 0;
+  // The shell operations this backend implements, by name.
+  virtual std::map<std::string, bridge::ShellOperation> shell_operations() = 0;
+  // Runs the event loop; the main window is created once the loop is ready.
+  // Returns the exit code, or the start-up error.
+  virtual Result<int> run(ShellSetup setup) = 0;
+};
+
+struct ShellOptions {
+  std::string app_name;     // names the automation session
+  bool automation = false;  // let WebKitWebDriver drive this program
+};
+
+// Initialises the platform's toolkit. Defined by the backend linked into the program.
+Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options);
+
+}  // namespace kavun::platform

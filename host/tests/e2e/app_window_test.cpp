@@ -1,0 +1,94 @@
+// Starts the real program under the display the tests run on and checks, through
+// WebKitWebDriver, what the page sees: its policy, the desktop flag and the bridge.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/scratch_dir.hpp"
+#include "tests/support/webdriver.hpp"
+
+namespace kavun::testing {
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const std::filesystem::path kProgram = std::filesystem::path(KAVUN_BUILD_DIR) / "kavun-music";
+
+// Calls a bridge command from the page and answers the host's reply envelope.
+Json call_bridge(WebDriverSession& session, const std::string& command) {
+  const auto envelope = session.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "window.webkit.messageHandlers.kavun.postMessage({ cmd: arguments[0], args: {} })"
+      "  .then(done, (e) => done(JSON.stringify({ rejected: String(e) })));",
+      Json::array({command}));
+  return Json::parse(envelope.get<std::string>());
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
+    if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
+  }
+  ScratchDir home_;
+  std::map<std::string, std::string> environment() const {
+    return {{"HOME", home_.path().string()}, {"XDG_DATA_HOME", (home_.path() / "data").string()},
+            {"XDG_STATE_HOME", (home_.path() / "state").string()}};
+  }
+};
+
+TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
+  WebDriverSession session(kProgram, environment(), home_.path() / "driver.log");
+  ASSERT_TRUE(session.wait_until(
+      "return document.readyState === 'complete' && "
+      "document.getElementById('root') !== null && document.getElementById('root').children.length > 0;",
+      30s))
+      << "the bundle's own scripts did not render the page";
+  EXPECT_EQ(session.current_url(), "http://localhost:3001/");
+  EXPECT_EQ(session.execute("return window.__DESKTOP_HOST__;"), Json(true));
+  EXPECT_EQ(session.execute("return Array.isArray(window.__ZEMORA_ERRORS__);"), Json(true));
+
+  // An inline script that is not part of the bundle is refused by the policy.
+  EXPECT_EQ(session.execute("const s = document.createElement('script');"
+                            "s.textContent = 'window.__injected = true;';"
+                            "document.body.appendChild(s);"
+                            "return window.__injected === undefined;"),
+            Json(true));
+
+  EXPECT_EQ(call_bridge(session, "get_app_build_info"),
+            (Json{{"ok", {{"build", "40"}, {"version", "1.0.3"}}}}));
+  EXPECT_EQ(call_bridge(session, "no_such_command"), (Json{{"error", "Command no_such_command not found"}}));
+  EXPECT_EQ(call_bridge(session, "window.close"), (Json{{"error", "Command window.close not allowed by ACL"}}));
+
+  // A frame inside the page cannot reach the bridge: it is offered to the top frame only.
+  EXPECT_EQ(session.execute_async(
+                "const done = arguments[0];"
+                "const frame = document.createElement('iframe');"
+                "frame.srcdoc = '<p>x</p>';"
+                "frame.onload = () => done(frame.contentWindow.webkit?.messageHandlers?.kavun === undefined);"
+                "document.body.appendChild(frame);"),
+            Json(true));
+
+  // A second instance finds port 3001 taken, says so, and still runs.
+  ScratchDir second_home;
+  const auto second_log = second_home.path() / "second.log";
+  ChildProcess second(kProgram, {},
+                      {{"HOME", second_home.path().string()},
+                       {"XDG_DATA_HOME", (second_home.path() / "data").string()},
+                       {"XDG_STATE_HOME", (second_home.path() / "state").string()}},
+                      second_log);
+  bool reported = false;
+  for (int i = 0; i < 100 && !reported; ++i) {
+    std::this_thread::sleep_for(100ms);
+    reported = read_file(second_log).find("Unable to spawn server") != std::string::npos;
+  }
+  EXPECT_TRUE(reported) << read_file(second_log);
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(second.running()) << "the second instance ended: " << read_file(second_log);
+}
+
+}  // namespace
+}  // namespace kavun::testing

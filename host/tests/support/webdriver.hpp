@@ -1,0 +1,47 @@
+#pragma once
+// A small WebDriver client for WebKitWebDriver driving build/kavun-music in its automation
+// mode, so end-to-end tests act in the real window.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/child_process.hpp"
+
+namespace kavun::testing {
+
+class WebDriverSession {
+public:
+  // Starts WebKitWebDriver and a session running `program --automation` with `environment`
+  // (HOME and the like) added to the program's environment. Throws on failure.
+  WebDriverSession(const std::filesystem::path& program,
+                   const std::map<std::string, std::string>& environment,
+                   const std::filesystem::path& log_file);
+  ~WebDriverSession();
+
+  // Runs a script in the page and answers its return value.
+  nlohmann::json execute(const std::string& script, const nlohmann::json& args = nlohmann::json::array());
+  // Runs a script whose last argument is a callback taking the result.
+  nlohmann::json execute_async(const std::string& script,
+                               const nlohmann::json& args = nlohmann::json::array());
+  std::string current_url();
+  // Polls `script` until it returns true or `limit` passes; answers whether it did.
+  bool wait_until(const std::string& script, std::chrono::milliseconds limit);
+  // Closes the main window through the driver.
+  void close_window();
+
+private:
+  nlohmann::json request(const std::string& method, const std::string& path, const nlohmann::json& body);
+
+  unsigned short port_;
+  std::unique_ptr<ChildProcess> driver_;
+  std::string session_;
+};
+
+// True when tests can open windows here.
+bool display_available();
+
+}  // namespace kavun::testing
