@@ -43,6 +43,8 @@ struct UnsafeCase {
   Entry entry;
 };
 
+void PrintTo(const UnsafeCase& unsafe, std::ostream* out) { *out << unsafe.entry.path; }
+
 class UnsafeEntry : public Unpacking, public ::testing::WithParamInterface<UnsafeCase> {};
 
 TEST_P(UnsafeEntry, IsRefusedAndNothingLandsOutside) {

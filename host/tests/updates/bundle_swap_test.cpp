@@ -66,6 +66,8 @@ struct PromptCase {
   const char* error;
 };
 
+void PrintTo(const PromptCase& prompt, std::ostream* out) { *out << prompt.name; }
+
 class ElevatedFailure : public BundleSwap, public ::testing::WithParamInterface<PromptCase> {};
 
 TEST_P(ElevatedFailure, LeavesTheInstalledBundleAlone) {

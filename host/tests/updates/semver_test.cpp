@@ -1,5 +1,8 @@
 #include "updates/semver.hpp"
 
+#include <cctype>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 namespace kavun::updates {
@@ -9,6 +12,19 @@ struct OrderCase {
   const char* lower;
   const char* higher;
 };
+
+void PrintTo(const OrderCase& order, std::ostream* out) {
+  *out << order.lower << " below " << order.higher;
+}
+
+// "1.0.4-beta.1" and "1.0.4" become "1_0_4_beta_1_below_1_0_4".
+std::string case_name(const ::testing::TestParamInfo<OrderCase>& info) {
+  std::string name = std::string(info.param.lower) + "_below_" + info.param.higher;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
 
 class SemVerOrder : public ::testing::TestWithParam<OrderCase> {};
 
@@ -30,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Precedence, SemVerOrder,
                                            OrderCase{"1.0.4-alpha", "1.0.4-alpha.1"},
                                            OrderCase{"1.0.4-alpha.1", "1.0.4-alpha.beta"},
                                            OrderCase{"1.0.4-beta.2", "1.0.4-beta.11"},
-                                           OrderCase{"1.0.4-rc.1", "1.0.4-rc.1a"}));
+                                           OrderCase{"1.0.4-rc.1", "1.0.4-rc.1a"}),
+                         case_name);
 
 TEST(SemVer, IgnoresBuildMetadataAndALeadingV) {
   EXPECT_EQ(*SemVer::parse("1.0.3+build.40"), *SemVer::parse("1.0.3"));
