@@ -9,7 +9,7 @@
 namespace kavun::app {
 
 class AsyncRuntime {
-public:
+ public:
   explicit AsyncRuntime(unsigned threads);
   ~AsyncRuntime();
   AsyncRuntime(const AsyncRuntime&) = delete;
@@ -17,7 +17,7 @@ public:
 
   asio::io_context& context() { return context_; }
 
-private:
+ private:
   asio::io_context context_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;

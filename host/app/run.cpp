@@ -58,17 +58,19 @@ platform::WindowSpec main_window_spec(const config::AppConfig& config) {
       .height = 780,
       .min_width = 800,
       .min_height = 600,
-      .user_agent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
-                    "(KHTML, like Gecko) Version/16.6 Safari/605.1.15",
+      .user_agent =
+          "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+          "(KHTML, like Gecko) Version/16.6 Safari/605.1.15",
       .init_script = desktop_init_script(),
   };
 }
 
 }  // namespace
 
-int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle, const ShellFactory& make_shell) {
-  auto shell = make_shell(argc, argv,
-                          {.app_name = "kavun-music", .automation = has_flag(argc, argv, "--automation")});
+int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
+        const ShellFactory& make_shell) {
+  auto shell = make_shell(
+      argc, argv, {.app_name = "kavun-music", .automation = has_flag(argc, argv, "--automation")});
   if (!shell) {
     std::cerr << "error while running Kavun Music: " << shell.error() << "\n";
     return 1;
@@ -89,8 +91,9 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle, const Shell
   logging::init(context.paths.log_dir, "kavun-music.log");
 
   // The UI server answers from its own thread before the window exists.
-  const auto ui_server = server::UiServer::start(
-      {.host = "localhost", .port = "3001"}, server::make_bundle_handler(bundle, context.config.csp));
+  const auto ui_server =
+      server::UiServer::start({.host = "localhost", .port = "3001"},
+                              server::make_bundle_handler(bundle, context.config.csp));
 
   AsyncRuntime runtime(kRuntimeThreads);
   bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};
@@ -101,15 +104,20 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle, const Shell
   platform::ShellSetup setup{
       .window = main_window_spec(context.config),
       .web_data_dir = context.paths.data_dir / "webview",
-      .on_call = [&dispatcher](bridge::BridgeCall call,
-                               bridge::Responder respond) { dispatcher.dispatch(std::move(call), std::move(respond)); },
+      .on_call =
+          [&dispatcher](bridge::BridgeCall call, bridge::Responder respond) {
+            dispatcher.dispatch(std::move(call), std::move(respond));
+          },
       .on_asset =
           [&scope, ui_origin](const assets::AssetRequest& request) {
             auto with_origin = request;
             with_origin.origin = ui_origin;
             return assets::answer_asset_request(with_origin, scope, bundle::random_nonce);
           },
-      .run_in_background = [&runtime](std::function<void()> task) { asio::post(runtime.context(), std::move(task)); },
+      .run_in_background =
+          [&runtime](std::function<void()> task) {
+            asio::post(runtime.context(), std::move(task));
+          },
   };
   auto exit_code = (*shell)->run(std::move(setup));
   if (!exit_code) {

@@ -13,6 +13,7 @@ using ShellFactory = std::function<Result<std::unique_ptr<platform::Shell>>(
 
 // Assembles the application (configuration, embedded UI, local UI server, bridge, window)
 // and runs it until the main window closes. Returns the process exit code.
-int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle, const ShellFactory& make_shell);
+int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
+        const ShellFactory& make_shell);
 
 }  // namespace kavun::app

@@ -20,8 +20,8 @@ Status<> run_on_thread_with_stack(size_t stack_bytes, const std::function<void()
   int error = pthread_attr_setstacksize(&attributes, stack_bytes);
   pthread_t thread{};
   if (error == 0) {
-    error = pthread_create(&thread, &attributes, trampoline,
-                           const_cast<std::function<void()>*>(&body));
+    error =
+        pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&body));
   }
   pthread_attr_destroy(&attributes);
   if (error != 0) return fail(std::string(std::strerror(error)));

@@ -61,13 +61,17 @@ AssetReply file_reply(const fs::path& path, std::optional<std::string_view> rang
     case RangeOutcome::Whole:
       return AssetReply{200, type, {}, read_span(path, 0, total)};
     case RangeOutcome::Unsatisfiable:
-      return AssetReply{416, "text/plain", {{"Content-Range", "bytes */" + std::to_string(total)}}, {}};
+      return AssetReply{
+          416, "text/plain", {{"Content-Range", "bytes */" + std::to_string(total)}}, {}};
     case RangeOutcome::Partial:
       break;
   }
-  if (request.ranges.size() > 1) return multipart(path, request.ranges, total, type, make_boundary());
+  if (request.ranges.size() > 1)
+    return multipart(path, request.ranges, total, type, make_boundary());
   const auto& range = request.ranges.front();
-  return AssetReply{206, type, {{"Content-Range", content_range(range, total)}},
+  return AssetReply{206,
+                    type,
+                    {{"Content-Range", content_range(range, total)}},
                     read_span(path, range.first, range.length())};
 }
 
@@ -92,7 +96,8 @@ AssetReply answer_asset_request(const AssetRequest& request, const AssetScope& s
   } else {
     reply = file_reply(path, request.range, make_boundary);
   }
-  if (request.origin) reply.headers.emplace_back("Access-Control-Allow-Origin", std::string(*request.origin));
+  if (request.origin)
+    reply.headers.emplace_back("Access-Control-Allow-Origin", std::string(*request.origin));
   reply.headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Content-Length");
   reply.headers.emplace_back("Accept-Ranges", "bytes");
   return reply;

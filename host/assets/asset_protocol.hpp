@@ -20,9 +20,9 @@ struct AssetReply {
 };
 
 struct AssetRequest {
-  std::string_view uri_path;                 // the URL's path: "/" + encoded absolute path
-  std::optional<std::string_view> range;     // the Range header, if any
-  std::optional<std::string_view> origin;    // the page origin to allow, if any
+  std::string_view uri_path;               // the URL's path: "/" + encoded absolute path
+  std::optional<std::string_view> range;   // the Range header, if any
+  std::optional<std::string_view> origin;  // the page origin to allow, if any
 };
 
 using BoundarySource = std::function<std::string()>;

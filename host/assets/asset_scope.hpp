@@ -7,13 +7,13 @@
 namespace kavun::assets {
 
 class AssetScope {
-public:
+ public:
   explicit AssetScope(std::vector<std::filesystem::path> roots);
 
   // True when the resolved form of `path` lies inside one of the folders.
   [[nodiscard]] bool allows(const std::filesystem::path& path) const;
 
-private:
+ private:
   std::vector<std::filesystem::path> roots_;  // resolved, absolute
 };
 

@@ -19,7 +19,8 @@ Result<std::string> string_arg(const nlohmann::json& args, const std::string& na
   }
   const auto& value = args.at(name);
   if (!value.is_string()) {
-    return fail(invalid(name, command, "invalid type: " + type_name(value) + ", expected a string"));
+    return fail(
+        invalid(name, command, "invalid type: " + type_name(value) + ", expected a string"));
   }
   return value.get<std::string>();
 }
@@ -32,13 +33,15 @@ Result<std::vector<std::string>> string_list_arg(const nlohmann::json& args,
   }
   const auto& value = args.at(name);
   if (!value.is_array()) {
-    return fail(invalid(name, command, "invalid type: " + type_name(value) + ", expected a sequence"));
+    return fail(
+        invalid(name, command, "invalid type: " + type_name(value) + ", expected a sequence"));
   }
   std::vector<std::string> items;
   items.reserve(value.size());
   for (const auto& item : value) {
     if (!item.is_string()) {
-      return fail(invalid(name, command, "invalid type: " + type_name(item) + ", expected a string"));
+      return fail(
+          invalid(name, command, "invalid type: " + type_name(item) + ", expected a string"));
     }
     items.push_back(item.get<std::string>());
   }

@@ -30,14 +30,14 @@ using Responder = std::function<void(CommandResult)>;
 using ShellOperation = std::function<void(const Json& args, Responder respond)>;
 
 class Dispatcher {
-public:
+ public:
   Dispatcher(std::vector<Command> commands, std::map<std::string, ShellOperation> shell_operations,
              CommandContext& context);
 
   // Must be called on the main thread.
   void dispatch(BridgeCall call, Responder respond);
 
-private:
+ private:
   [[nodiscard]] bool trusted(const CallSource& source) const;
   void run_command(const Command& command, Json args, Responder respond);
 

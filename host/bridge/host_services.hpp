@@ -12,7 +12,7 @@
 namespace kavun::bridge {
 
 class HostServices {
-public:
+ public:
   virtual ~HostServices() = default;
   // Runs `task` on the main thread, after the current main-loop iteration.
   virtual void post_to_main(std::function<void()> task) = 0;

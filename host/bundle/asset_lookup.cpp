@@ -22,7 +22,8 @@ std::vector<std::string_view> hashes_for_page(const EmbeddedBundle& bundle, std:
   std::vector<std::string_view> hashes(bundle.global_script_hashes.begin(),
                                        bundle.global_script_hashes.end());
   for (const auto& page : bundle.page_hashes) {
-    if (page.page == key) hashes.insert(hashes.end(), page.script_hashes.begin(), page.script_hashes.end());
+    if (page.page == key)
+      hashes.insert(hashes.end(), page.script_hashes.begin(), page.script_hashes.end());
   }
   return hashes;
 }
@@ -34,8 +35,8 @@ std::optional<std::string> resolve_key(const EmbeddedBundle& bundle, std::string
   if (path.ends_with('/')) path.pop_back();
   path = percent_decode_lossy(path);
   if (path.empty()) path = "/index.html";
-  for (const std::string& candidate : {path, path + ".html", path + "/index.html",
-                                       std::string("/index.html")}) {
+  for (const std::string& candidate :
+       {path, path + ".html", path + "/index.html", std::string("/index.html")}) {
     if (find_entry(bundle, candidate) != nullptr) return candidate;
   }
   return std::nullopt;
@@ -49,8 +50,8 @@ std::optional<Asset> lookup_asset(const EmbeddedBundle& bundle, const config::Cs
   if (!bytes) return std::nullopt;
   Asset asset{*key, std::move(*bytes), {}, std::nullopt};
   if (is_html(asset.key)) {
-    auto page = apply_page_policy(policy, std::move(asset.bytes), hashes_for_page(bundle, asset.key),
-                                  {}, make_nonce);
+    auto page = apply_page_policy(policy, std::move(asset.bytes),
+                                  hashes_for_page(bundle, asset.key), {}, make_nonce);
     asset.bytes = std::move(page.html);
     asset.policy = std::move(page.policy);
   }

@@ -11,8 +11,8 @@
 namespace kavun::bundle {
 
 struct Asset {
-  std::string key;           // the bundle key that matched
-  std::string bytes;         // decompressed (and, for HTML, rewritten) content
+  std::string key;    // the bundle key that matched
+  std::string bytes;  // decompressed (and, for HTML, rewritten) content
   std::string content_type;
   std::optional<std::string> policy;  // Content-Security-Policy, HTML pages only
 };

@@ -10,8 +10,8 @@ namespace kavun::bundle {
 std::string brotli_compress(std::span<const unsigned char> data) {
   size_t size = BrotliEncoderMaxCompressedSize(data.size());
   std::string out(size, '\0');
-  const bool ok = BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                                        data.size(), data.data(), &size,
+  const bool ok = BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
+                                        BROTLI_MODE_GENERIC, data.size(), data.data(), &size,
                                         reinterpret_cast<uint8_t*>(out.data()));
   if (!ok) return {};
   out.resize(size);

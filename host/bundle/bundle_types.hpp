@@ -8,12 +8,12 @@
 namespace kavun::bundle {
 
 struct BundleEntry {
-  std::string_view key;  // URL path, beginning with "/"
+  std::string_view key;                    // URL path, beginning with "/"
   std::span<const unsigned char> content;  // Brotli-compressed bytes
 };
 
 struct PageHashes {
-  std::string_view page;  // key of the HTML page
+  std::string_view page;                            // key of the HTML page
   std::span<const std::string_view> script_hashes;  // inline scripts, in document order
 };
 

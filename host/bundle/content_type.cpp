@@ -85,7 +85,8 @@ std::string content_type_for(std::string_view path, std::string_view content) {
     }
   }
   const std::string ext = lower_extension(path);
-  for (const auto& table : {std::span(kExtensions), std::span(kMediaExtensions)}) {
+  using Table = std::span<const std::pair<std::string_view, std::string_view>>;
+  for (const Table table : {Table(kExtensions), Table(kMediaExtensions)}) {
     for (const auto& [extension, type] : table) {
       if (ext == extension) return std::string(type);
     }

@@ -8,9 +8,9 @@ namespace kavun::bundle {
 namespace {
 
 struct Tag {
-  size_t begin;       // position of '<'
-  size_t name_end;    // position right after the tag name
-  size_t end;         // position right after '>'
+  size_t begin;            // position of '<'
+  size_t name_end;         // position right after the tag name
+  size_t end;              // position right after '>'
   std::string attributes;  // raw text between the name and '>'
 };
 
@@ -31,7 +31,8 @@ std::optional<Tag> next_tag(std::string_view html, std::string_view name, size_t
     const size_t comment = html.rfind("<!--", at);
     if (comment != std::string_view::npos && html.find("-->", comment) > at) continue;
     const size_t name_end = at + opener.size();
-    if (name_end < html.size() && std::isalnum(static_cast<unsigned char>(html[name_end]))) continue;
+    if (name_end < html.size() && std::isalnum(static_cast<unsigned char>(html[name_end])))
+      continue;
     // The tag ends at the first '>' outside quotes.
     char quote = 0;
     for (size_t i = name_end; i < html.size(); ++i) {
@@ -75,13 +76,15 @@ bool has_attribute(std::string_view attributes, std::string_view attribute) {
       while (i < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
       if (i < attributes.size() && attributes[i] == '=') {
         ++i;
-        while (i < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
+        while (i < attributes.size() && std::isspace(static_cast<unsigned char>(attributes[i])))
+          ++i;
         if (i < attributes.size() && (attributes[i] == '"' || attributes[i] == '\'')) {
           const char q = attributes[i];
           const size_t close = attributes.find(q, i + 1);
           i = close == std::string_view::npos ? attributes.size() : close + 1;
         } else {
-          while (i < attributes.size() && !std::isspace(static_cast<unsigned char>(attributes[i]))) ++i;
+          while (i < attributes.size() && !std::isspace(static_cast<unsigned char>(attributes[i])))
+            ++i;
         }
       }
     }

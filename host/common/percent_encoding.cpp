@@ -47,9 +47,12 @@ size_t valid_sequence_length(std::string_view s, size_t i) {
 size_t invalid_subpart_length(std::string_view s, size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
   size_t expected = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) expected = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) expected = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4) expected = 4;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    expected = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    expected = 3;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    expected = 4;
   size_t length = 1;
   while (length < expected && i + length < s.size()) {
     // Check the prefix is still a valid start by testing the byte range of the next byte.

@@ -7,19 +7,23 @@
 
 namespace kavun {
 
-template <class E> struct Unexpected {
+template <class E>
+struct Unexpected {
   E error;
 };
 
-template <class E> Unexpected<std::decay_t<E>> fail(E&& error) {
+template <class E>
+Unexpected<std::decay_t<E>> fail(E&& error) {
   return Unexpected<std::decay_t<E>>{std::forward<E>(error)};
 }
 inline Unexpected<std::string> fail(const char* error) { return Unexpected<std::string>{error}; }
 
-template <class T, class E = std::string> class [[nodiscard]] Result {
-public:
-  Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
-  Result(Unexpected<E> error)                                          // NOLINT(google-explicit-constructor)
+template <class T, class E = std::string>
+class [[nodiscard]] Result {
+ public:
+  Result(T value)
+      : state_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(Unexpected<E> error)                                // NOLINT(google-explicit-constructor)
       : state_(std::in_place_index<1>, std::move(error.error)) {}
 
   [[nodiscard]] bool ok() const { return state_.index() == 0; }
@@ -35,12 +39,13 @@ public:
 
   const E& error() const { return std::get<1>(state_); }
 
-private:
+ private:
   std::variant<T, E> state_;
 };
 
 // Result of an operation that yields nothing on success.
 struct Done {};
-template <class E = std::string> using Status = Result<Done, E>;
+template <class E = std::string>
+using Status = Result<Done, E>;
 
 }  // namespace kavun

@@ -6,5 +6,6 @@
 
 int main(int argc, char** argv) {
   kavun::keep_awake::start();
-  return kavun::app::run(argc, argv, kavun::bundle::embedded_bundle(), kavun::platform::create_shell);
+  return kavun::app::run(argc, argv, kavun::bundle::embedded_bundle(),
+                         kavun::platform::create_shell);
 }

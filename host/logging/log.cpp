@@ -14,8 +14,7 @@ constexpr const char* kPattern = "[%Y-%m-%d][%H:%M:%S][%n][%l] %v";
 
 // spdlog's registry is process-wide by design; the sinks are set once before other threads run.
 std::vector<spdlog::sink_ptr>& sinks() {
-  static std::vector<spdlog::sink_ptr> shared = {
-      std::make_shared<spdlog::sinks::stdout_sink_mt>()};
+  static std::vector<spdlog::sink_ptr> shared = {std::make_shared<spdlog::sinks::stdout_sink_mt>()};
   return shared;
 }
 

@@ -38,7 +38,7 @@ struct ShellSetup {
 };
 
 class Shell : public bridge::HostServices {
-public:
+ public:
   // The user's standard folder of a kind (home, music, downloads, documents, desktop).
   virtual std::filesystem::path user_folder(config::UserFolder folder) const = 0;
   // The shell operations this backend implements, by name.

@@ -12,9 +12,11 @@ namespace {
 using asio::ip::tcp;
 
 class Connection : public std::enable_shared_from_this<Connection> {
-public:
+ public:
   Connection(tcp::socket socket, const RequestHandler& handler, const UiServerOptions& options)
-      : socket_(std::move(socket)), timer_(socket_.get_executor()), handler_(handler),
+      : socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
+        handler_(handler),
         options_(options) {}
 
   void start() { read_head(); }
@@ -25,7 +27,7 @@ public:
     socket_.close(ignored);
   }
 
-private:
+ private:
   void arm_idle_timer() {
     timer_.expires_after(options_.idle_timeout);
     timer_.async_wait([self = shared_from_this()](const asio::error_code& error) {
@@ -75,13 +77,13 @@ private:
     if (!response) return close();
     const bool keep_alive = wants_keep_alive(request);
     auto bytes = std::make_shared<std::string>(serialize_response(*response, keep_alive));
-    asio::async_write(socket_, asio::buffer(*bytes),
-                      [self = shared_from_this(), bytes, keep_alive](const asio::error_code& error,
-                                                                     size_t) {
-                        // A client that went away is not an error of the server's.
-                        if (error || !keep_alive) return self->close();
-                        self->read_head();
-                      });
+    asio::async_write(
+        socket_, asio::buffer(*bytes),
+        [self = shared_from_this(), bytes, keep_alive](const asio::error_code& error, size_t) {
+          // A client that went away is not an error of the server's.
+          if (error || !keep_alive) return self->close();
+          self->read_head();
+        });
   }
 
   static bool wants_keep_alive(const HttpRequest& request) {

@@ -26,7 +26,7 @@ struct UiServerOptions {
 };
 
 class UiServer {
-public:
+ public:
   // Starts the server thread. Binding happens on that thread: when it fails, the thread logs
   // "Unable to spawn server" with the error and ends, and the program goes on without it.
   static std::unique_ptr<UiServer> start(UiServerOptions options, RequestHandler handler);
@@ -37,7 +37,7 @@ public:
   // The bound port once listening, or the bind error. Waits for the bind attempt.
   Result<unsigned short> wait_until_bound();
 
-private:
+ private:
   struct Impl;
   explicit UiServer(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

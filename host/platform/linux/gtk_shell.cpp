@@ -92,11 +92,16 @@ std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {
     return path != nullptr ? path : "";
   };
   switch (folder) {
-    case config::UserFolder::Home: return g_get_home_dir();
-    case config::UserFolder::Audio: return special(G_USER_DIRECTORY_MUSIC);
-    case config::UserFolder::Download: return special(G_USER_DIRECTORY_DOWNLOAD);
-    case config::UserFolder::Document: return special(G_USER_DIRECTORY_DOCUMENTS);
-    case config::UserFolder::Desktop: return special(G_USER_DIRECTORY_DESKTOP);
+    case config::UserFolder::Home:
+      return g_get_home_dir();
+    case config::UserFolder::Audio:
+      return special(G_USER_DIRECTORY_MUSIC);
+    case config::UserFolder::Download:
+      return special(G_USER_DIRECTORY_DOWNLOAD);
+    case config::UserFolder::Document:
+      return special(G_USER_DIRECTORY_DOCUMENTS);
+    case config::UserFolder::Desktop:
+      return special(G_USER_DIRECTORY_DESKTOP);
   }
   return {};
 }
@@ -122,7 +127,8 @@ Result<int> GtkShell::run(ShellSetup setup) {
 }
 
 bool GtkShell::origin_allowed(const std::string& origin) const {
-  return std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) != allowed_origins_.end();
+  return std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) !=
+         allowed_origins_.end();
 }
 
 std::string GtkShell::current_origin() const {
@@ -150,20 +156,23 @@ WebKitWebContext* GtkShell::make_web_context() {
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
-    g_signal_connect(context, "automation-started",
-                     G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, static_cast<GtkShell*>(self)->options_.app_name.c_str());
-                       webkit_application_info_set_version(info, 1, 0, 3);
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
-                       g_signal_connect(session, "create-web-view",
-                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
-                                          return static_cast<GtkShell*>(shell)->view_;
-                                        }),
-                                        self);
-                     }),
-                     this);
+    g_signal_connect(
+        context, "automation-started",
+        G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+          WebKitApplicationInfo* info = webkit_application_info_new();
+          webkit_application_info_set_name(info,
+                                           static_cast<GtkShell*>(self)->options_.app_name.c_str());
+          webkit_application_info_set_version(info, 1, 0, 3);
+          webkit_automation_session_set_application_info(session, info);
+          webkit_application_info_unref(info);
+          g_signal_connect(
+              session, "create-web-view",
+              G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
+                return static_cast<GtkShell*>(shell)->view_;
+              }),
+              self);
+        }),
+        this);
   }
   return context;
 }
@@ -187,7 +196,8 @@ WebKitUserContentManager* GtkShell::make_user_content() {
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
                                                                          kBridgeWorld);
-  g_signal_connect(content, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
+  g_signal_connect(content,
+                   (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                    G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
                                   WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
                      static_cast<GtkShell*>(self)->on_script_message(value, reply);
@@ -219,7 +229,9 @@ GtkWidget* GtkShell::make_window_controls() {
       {"close", "Close", [](GtkWindow* w) { gtk_window_close(w); }},
       {"minimize", "Minimise", [](GtkWindow* w) { gtk_window_iconify(w); }},
       {"maximize", "Zoom",
-       [](GtkWindow* w) { gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w); }},
+       [](GtkWindow* w) {
+         gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
+       }},
   };
   for (const auto& control : controls) {
     GtkWidget* button = gtk_button_new();
@@ -252,14 +264,16 @@ Status<> GtkShell::create_main_window() {
   WebKitUserContentManager* content = make_user_content();
   WebKitWebsitePolicies* policies =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content, "website-policies", policies,
-                                       "is-controlled-by-automation", options_.automation, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+      "website-policies", policies, "is-controlled-by-automation", options_.automation, nullptr));
   g_object_unref(policies);
   g_object_unref(content);
   g_object_unref(context);
   if (view_ == nullptr) {
-    return fail("Failed to setup app: error encountered during setup hook: the web view could not be created");
+    return fail(
+        "Failed to setup app: error encountered during setup hook: the web view could not be "
+        "created");
   }
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -271,10 +285,12 @@ Status<> GtkShell::create_main_window() {
   // Accelerated compositing draws nothing on displays without working GL (Xvfb, remote
   // sessions); the page is light enough to render in software everywhere unless asked.
   if (g_getenv("KAVUN_GPU") == nullptr) {
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
 
-  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  g_signal_connect(view_, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                      static_cast<GtkShell*>(self)->on_load_changed(event);
                    }),
                    this);
@@ -341,9 +357,10 @@ void GtkShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* repl
   // The isolated bridge script runs only in the top frame, so the call comes from the main
   // frame; the origin must agree with the document the window shows.
   const std::string origin = current_origin();
-  call.source = {.window_label = setup_.window.label,
-                 .origin = message.is_object() && message.value("origin", "") == origin ? origin : "",
-                 .main_frame = true};
+  call.source = {
+      .window_label = setup_.window.label,
+      .origin = message.is_object() && message.value("origin", "") == origin ? origin : "",
+      .main_frame = true};
 
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
@@ -368,10 +385,10 @@ void GtkShell::on_asset_request(WebKitURISchemeRequest* request) {
   g_object_ref(request);
   // Files are read off the main thread; the answer is handed back to it.
   setup_.run_in_background([this, request, owned = std::move(owned)] {
-    auto reply = setup_.on_asset({.uri_path = owned.path,
-                                  .range = owned.range ? std::optional<std::string_view>(*owned.range)
-                                                       : std::nullopt,
-                                  .origin = std::nullopt});
+    auto reply = setup_.on_asset(
+        {.uri_path = owned.path,
+         .range = owned.range ? std::optional<std::string_view>(*owned.range) : std::nullopt,
+         .origin = std::nullopt});
     post_to_main([request, reply = std::move(reply)] {
       GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
       GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -409,8 +426,8 @@ gboolean GtkShell::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicy
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // New windows (target "_blank", window.open) open in the desktop's browser instead.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitURIRequest* request =
-      webkit_navigation_action_get_request(webkit_navigation_policy_decision_get_navigation_action(navigation));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(
+      webkit_navigation_policy_decision_get_navigation_action(navigation));
   const std::string url = webkit_uri_request_get_uri(request);
   if (url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:")) {
     if (auto opened = open_in_browser(url); !opened) {

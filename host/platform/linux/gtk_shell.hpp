@@ -10,7 +10,7 @@
 namespace kavun::platform::linux_shell {
 
 class GtkShell final : public Shell {
-public:
+ public:
   explicit GtkShell(ShellOptions options);
   ~GtkShell() override;
 
@@ -26,7 +26,7 @@ public:
   std::map<std::string, bridge::ShellOperation> shell_operations() override;
   Result<int> run(ShellSetup setup) override;
 
-private:
+ private:
   struct PointerPress {
     guint button = 0;
     gint x_root = 0, y_root = 0;

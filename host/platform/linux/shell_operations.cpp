@@ -95,7 +95,9 @@ std::map<std::string, bridge::ShellOperation> GtkShell::shell_operations() {
          respond(Json(nullptr));
        }},
       {"dialog.open",
-       [this](const Json& args, bridge::Responder respond) { open_file_dialog(args, std::move(respond)); }},
+       [this](const Json& args, bridge::Responder respond) {
+         open_file_dialog(args, std::move(respond));
+       }},
       {"window.toggle_maximize",
        [window](const Json&, bridge::Responder respond) {
          if (gtk_window_is_maximized(window())) {
@@ -113,7 +115,8 @@ std::map<std::string, bridge::ShellOperation> GtkShell::shell_operations() {
        [window](const Json&, bridge::Responder respond) {
          respond(Json(gtk_window_get_title(window())));
        }},
-      {"app.name", [this](const Json&, bridge::Responder respond) { respond(Json(setup_.window.title)); }},
+      {"app.name",
+       [this](const Json&, bridge::Responder respond) { respond(Json(setup_.window.title)); }},
       {"shell.open",
        [this](const Json& args, bridge::Responder respond) {
          const std::string target = args.is_object() ? args.value("path", "") : "";
@@ -122,7 +125,8 @@ std::map<std::string, bridge::ShellOperation> GtkShell::shell_operations() {
            return respond(fail("only http, https and mailto links may be opened"));
          }
          auto opened = open_in_browser(target);
-         respond(opened ? bridge::CommandResult(Json(nullptr)) : bridge::CommandResult(fail(opened.error())));
+         respond(opened ? bridge::CommandResult(Json(nullptr))
+                        : bridge::CommandResult(fail(opened.error())));
        }},
   };
 }

@@ -28,24 +28,26 @@ Json call_bridge(WebDriverSession& session, const std::string& command) {
 }
 
 class AppWindowTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
     if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
   }
   ScratchDir home_;
   std::map<std::string, std::string> environment() const {
-    return {{"HOME", home_.path().string()}, {"XDG_DATA_HOME", (home_.path() / "data").string()},
+    return {{"HOME", home_.path().string()},
+            {"XDG_DATA_HOME", (home_.path() / "data").string()},
             {"XDG_STATE_HOME", (home_.path() / "state").string()}};
   }
 };
 
 TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
   WebDriverSession session(kProgram, environment(), home_.path() / "driver.log");
-  ASSERT_TRUE(session.wait_until(
-      "return document.readyState === 'complete' && "
-      "document.getElementById('root') !== null && document.getElementById('root').children.length > 0;",
-      30s))
+  ASSERT_TRUE(
+      session.wait_until("return document.readyState === 'complete' && "
+                         "document.getElementById('root') !== null && "
+                         "document.getElementById('root').children.length > 0;",
+                         30s))
       << "the bundle's own scripts did not render the page";
   EXPECT_EQ(session.current_url(), "http://localhost:3001/");
   EXPECT_EQ(session.execute("return window.__DESKTOP_HOST__;"), Json(true));
@@ -60,15 +62,18 @@ TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
 
   EXPECT_EQ(call_bridge(session, "get_app_build_info"),
             (Json{{"ok", {{"build", "40"}, {"version", "1.0.3"}}}}));
-  EXPECT_EQ(call_bridge(session, "no_such_command"), (Json{{"error", "Command no_such_command not found"}}));
-  EXPECT_EQ(call_bridge(session, "window.close"), (Json{{"error", "Command window.close not allowed by ACL"}}));
+  EXPECT_EQ(call_bridge(session, "no_such_command"),
+            (Json{{"error", "Command no_such_command not found"}}));
+  EXPECT_EQ(call_bridge(session, "window.close"),
+            (Json{{"error", "Command window.close not allowed by ACL"}}));
 
   // A frame inside the page cannot reach the bridge: it is offered to the top frame only.
   EXPECT_EQ(session.execute_async(
                 "const done = arguments[0];"
                 "const frame = document.createElement('iframe');"
                 "frame.srcdoc = '<p>x</p>';"
-                "frame.onload = () => done(frame.contentWindow.webkit?.messageHandlers?.kavun === undefined);"
+                "frame.onload = () => done(frame.contentWindow.webkit?.messageHandlers?.kavun === "
+                "undefined);"
                 "document.body.appendChild(frame);"),
             Json(true));
 

@@ -12,7 +12,8 @@
 
 namespace kavun::testing {
 
-ChildProcess::ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
+ChildProcess::ChildProcess(const std::filesystem::path& program,
+                           const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& environment,
                            const std::optional<std::filesystem::path>& log_file) {
   pid_ = fork();

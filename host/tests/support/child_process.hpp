@@ -12,7 +12,7 @@
 namespace kavun::testing {
 
 class ChildProcess {
-public:
+ public:
   // Starts `program` with `args`; `environment` entries are added to (or replace) the test's
   // own environment. Standard output and error go to `log_file` when given.
   ChildProcess(const std::filesystem::path& program, const std::vector<std::string>& args,
@@ -28,7 +28,7 @@ public:
   // Waits up to `limit` for the program to end; its exit status, or nothing on time-out.
   std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
 
-private:
+ private:
   pid_t pid_ = -1;
   std::optional<int> status_;
 };

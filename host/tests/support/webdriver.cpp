@@ -20,20 +20,21 @@ WebDriverSession::WebDriverSession(const std::filesystem::path& program,
                                    const std::filesystem::path& log_file)
     : port_(free_port()) {
   // The driver hands its own environment to the program it starts.
-  driver_ = std::make_unique<ChildProcess>("/usr/bin/WebKitWebDriver",
-                                           std::vector<std::string>{"--port=" + std::to_string(port_)},
-                                           environment, log_file);
+  driver_ = std::make_unique<ChildProcess>(
+      "/usr/bin/WebKitWebDriver", std::vector<std::string>{"--port=" + std::to_string(port_)},
+      environment, log_file);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (true) {
     httplib::Client probe("127.0.0.1", port_);
     if (auto status = probe.Get("/status"); status && status->status == 200) break;
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("WebKitWebDriver did not start");
+    if (std::chrono::steady_clock::now() > deadline)
+      throw std::runtime_error("WebKitWebDriver did not start");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  const Json capabilities = {
-      {"capabilities",
-       {{"alwaysMatch",
-         {{"webkitgtk:browserOptions", {{"binary", program.string()}, {"args", {"--automation"}}}}}}}}};
+  const Json capabilities = {{"capabilities",
+                              {{"alwaysMatch",
+                                {{"webkitgtk:browserOptions",
+                                  {{"binary", program.string()}, {"args", {"--automation"}}}}}}}}};
   const Json reply = request("POST", "/session", capabilities);
   session_ = reply.at("sessionId").get<std::string>();
 }
@@ -48,12 +49,14 @@ WebDriverSession::~WebDriverSession() {
   }
 }
 
-Json WebDriverSession::request(const std::string& method, const std::string& path, const Json& body) {
+Json WebDriverSession::request(const std::string& method, const std::string& path,
+                               const Json& body) {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(60, 0);
-  httplib::Result result = method == "GET"      ? client.Get(path)
-                           : method == "DELETE" ? client.Delete(path)
-                                                : client.Post(path, body.dump(), "application/json");
+  httplib::Result result = method == "GET" ? client.Get(path)
+                           : method == "DELETE"
+                               ? client.Delete(path)
+                               : client.Post(path, body.dump(), "application/json");
   if (!result) throw std::runtime_error("WebDriver request failed: " + path);
   const Json reply = Json::parse(result->body, nullptr, false);
   if (result->status != 200) throw std::runtime_error("WebDriver " + path + ": " + result->body);
@@ -61,11 +64,13 @@ Json WebDriverSession::request(const std::string& method, const std::string& pat
 }
 
 Json WebDriverSession::execute(const std::string& script, const Json& args) {
-  return request("POST", "/session/" + session_ + "/execute/sync", {{"script", script}, {"args", args}});
+  return request("POST", "/session/" + session_ + "/execute/sync",
+                 {{"script", script}, {"args", args}});
 }
 
 Json WebDriverSession::execute_async(const std::string& script, const Json& args) {
-  return request("POST", "/session/" + session_ + "/execute/async", {{"script", script}, {"args", args}});
+  return request("POST", "/session/" + session_ + "/execute/async",
+                 {{"script", script}, {"args", args}});
 }
 
 std::string WebDriverSession::current_url() {

@@ -14,7 +14,7 @@
 namespace kavun::testing {
 
 class WebDriverSession {
-public:
+ public:
   // Starts WebKitWebDriver and a session running `program --automation` with `environment`
   // (HOME and the like) added to the program's environment. Throws on failure.
   WebDriverSession(const std::filesystem::path& program,
@@ -23,7 +23,8 @@ public:
   ~WebDriverSession();
 
   // Runs a script in the page and answers its return value.
-  nlohmann::json execute(const std::string& script, const nlohmann::json& args = nlohmann::json::array());
+  nlohmann::json execute(const std::string& script,
+                         const nlohmann::json& args = nlohmann::json::array());
   // Runs a script whose last argument is a callback taking the result.
   nlohmann::json execute_async(const std::string& script,
                                const nlohmann::json& args = nlohmann::json::array());
@@ -33,8 +34,9 @@ public:
   // Closes the main window through the driver.
   void close_window();
 
-private:
-  nlohmann::json request(const std::string& method, const std::string& path, const nlohmann::json& body);
+ private:
+  nlohmann::json request(const std::string& method, const std::string& path,
+                         const nlohmann::json& body);
 
   unsigned short port_;
   std::unique_ptr<ChildProcess> driver_;

@@ -1,0 +1,132 @@
+#include "assets/asset_protocol.hpp"
+
+#include <gtest/gtest.h>
+
+#include "assets/byte_ranges.hpp"
+#include "common/percent_encoding.hpp"
+#include "tests/support/scratch_dir.hpp"
+
+namespace kavun::assets {
+namespace {
+
+using testing::ScratchDir;
+
+class AssetProtocolTest : public ::testing::Test {
+ protected:
+  AssetProtocolTest() {
+    song_ = root_.write("home/Music/song.mp3", "ID3" + std::string(7, 'x'));  // 10 bytes
+    secret_ = root_.write("etc/secret.txt", "secret");
+    std::filesystem::create_symlink(secret_, root_.path() / "home/link.txt");
+  }
+  AssetReply get(const std::string& path, std::optional<std::string_view> range = std::nullopt) {
+    const std::string uri = "/" + percent_encode_component(path);
+    return answer_asset_request({uri, range, "http://localhost:3001"}, scope_,
+                                [] { return std::string("BOUNDARY"); });
+  }
+  static std::string header(const AssetReply& reply, const std::string& name) {
+    for (const auto& [key, value] : reply.headers) {
+      if (key == name) return value;
+    }
+    return "";
+  }
+
+  ScratchDir root_;
+  std::filesystem::path song_, secret_;
+  AssetScope scope_{{root_.path() / "home", root_.path() / "home/Music"}};
+};
+
+TEST_F(AssetProtocolTest, AnswersFilesInsideTheScopeWithTypeAndOrigin) {
+  const auto reply = get(song_.string());
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.content_type, "audio/mpeg");
+  EXPECT_EQ(reply.body.size(), 10U);
+  EXPECT_EQ(header(reply, "Access-Control-Allow-Origin"), "http://localhost:3001");
+  EXPECT_NE(header(reply, "Access-Control-Expose-Headers").find("Content-Range"),
+            std::string::npos);
+}
+
+TEST_F(AssetProtocolTest, RefusesPathsOutsideTheScope) {
+  const auto home = (root_.path() / "home").string();
+  const std::vector<std::pair<std::string, int>> cases = {
+      {secret_.string(), 403},                           // plainly outside
+      {home + "/../etc/secret.txt", 403},                // traversal
+      {(root_.path() / "home/link.txt").string(), 403},  // a link leading outside
+      {(root_.path() / "homework/x").string(), 403},     // a sibling sharing the prefix
+      {home + "/missing.mp3", 404},
+  };
+  for (const auto& [path, status] : cases) {
+    const auto reply = get(path);
+    EXPECT_EQ(reply.status, status) << path;
+  }
+  EXPECT_EQ(get(secret_.string()).body,
+            "asset protocol not configured to allow the path: " + secret_.string());
+  EXPECT_EQ(get(home + "/missing.mp3").body,
+            "File does not exist at path: " + home + "/missing.mp3");
+}
+
+TEST_F(AssetProtocolTest, EncodedTraversalIsRefusedToo) {
+  const std::string uri = "/" + percent_encode_component((root_.path() / "home").string()) +
+                          "%2F%2E%2E%2Fetc%2Fsecret.txt";
+  const auto reply = answer_asset_request({uri, std::nullopt, std::nullopt}, scope_,
+                                          [] { return std::string("B"); });
+  EXPECT_EQ(reply.status, 403);
+  EXPECT_EQ(reply.body.find("secret"), reply.body.rfind("secret"))
+      << "the file's content must not leak: " << reply.body;
+}
+
+TEST_F(AssetProtocolTest, ServesSingleSuffixAndMultipleRanges) {
+  const auto single = get(song_.string(), "bytes=0-3");
+  EXPECT_EQ(single.status, 206);
+  EXPECT_EQ(single.body, "ID3x");
+  EXPECT_EQ(header(single, "Content-Range"), "bytes 0-3/10");
+
+  const auto suffix = get(song_.string(), "bytes=-4");
+  EXPECT_EQ(suffix.body, "xxxx");
+  EXPECT_EQ(header(suffix, "Content-Range"), "bytes 6-9/10");
+
+  const auto open_end = get(song_.string(), "bytes=8-");
+  EXPECT_EQ(header(open_end, "Content-Range"), "bytes 8-9/10");
+
+  const auto multiple = get(song_.string(), "bytes=0-1, 5-5");
+  EXPECT_EQ(multiple.status, 206);
+  EXPECT_EQ(multiple.content_type, "multipart/byteranges; boundary=BOUNDARY");
+  EXPECT_EQ(multiple.body,
+            "--BOUNDARY\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 0-1/10\r\n\r\nID\r\n"
+            "--BOUNDARY\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 5-5/10\r\n\r\nx\r\n"
+            "--BOUNDARY--\r\n");
+
+  const auto unsatisfiable = get(song_.string(), "bytes=10-20");
+  EXPECT_EQ(unsatisfiable.status, 416);
+  EXPECT_EQ(header(unsatisfiable, "Content-Range"), "bytes */10");
+}
+
+TEST(ByteRanges, ParsesHeadersAgainstTheFileSize) {
+  struct Case {
+    std::optional<std::string_view> header;
+    RangeOutcome outcome;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, RangeOutcome::Whole, {}},
+      {"items=0-1", RangeOutcome::Whole, {}},
+      {"bytes=", RangeOutcome::Whole, {}},
+      {"bytes=5-2", RangeOutcome::Whole, {}},
+      {"bytes=a-b", RangeOutcome::Whole, {}},
+      {"bytes=0-0", RangeOutcome::Partial, {{0, 0}}},
+      {"bytes=95-200", RangeOutcome::Partial, {{95, 99}}},
+      {"bytes=-500", RangeOutcome::Partial, {{0, 99}}},
+      {"bytes=-0", RangeOutcome::Unsatisfiable, {}},
+      {"bytes=100-", RangeOutcome::Unsatisfiable, {}},
+      {"bytes=100-101, 0-1", RangeOutcome::Partial, {{0, 1}}},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_range_header(c.header, 100);
+    EXPECT_EQ(parsed.outcome, c.outcome) << c.header.value_or("(none)");
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    for (const auto& r : parsed.ranges) ranges.emplace_back(r.first, r.last);
+    EXPECT_EQ(ranges, c.ranges) << c.header.value_or("(none)");
+  }
+}
+
+}  // namespace
+}  // namespace kavun::assets

@@ -1,0 +1,34 @@
+#include "common/percent_encoding.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kavun {
+namespace {
+
+TEST(PercentDecoding, DecodesUtf8AndReplacesInvalidSequences) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/plain", "/plain"},
+      {"/a%20b", "/a b"},
+      {"/%E1%BA%A1", "/\xE1\xBA\xA1"},  // ạ
+      {"/%FF", "/\xEF\xBF\xBD"},        // not UTF-8
+      {"/%C3", "/\xEF\xBF\xBD"},        // truncated sequence
+      {"/%C3%28", "/\xEF\xBF\xBD("},    // bad continuation keeps the next byte
+      {"/%ED%A0%80", "/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
+      {"/%E1%BAx", "/\xEF\xBF\xBDx"},  // maximal subpart becomes one U+FFFD
+      {"/100%", "/100%"},
+      {"/%zz%4", "/%zz%4"},
+      {"%2F%2e%2E", "/.."},
+  };
+  for (const auto& [input, expected] : cases) {
+    EXPECT_EQ(percent_decode_lossy(input), expected) << input;
+  }
+}
+
+TEST(PercentEncoding, EncodesEverySlashAndReservedByte) {
+  EXPECT_EQ(percent_encode_component("/home/an/Nhạc hay.mp3"),
+            "%2Fhome%2Fan%2FNh%E1%BA%A1c%20hay.mp3");
+  EXPECT_EQ(percent_decode_lossy(percent_encode_component("/a b/ç?#%")), "/a b/ç?#%");
+}
+
+}  // namespace
+}  // namespace kavun
