@@ -1,5 +1,7 @@
 #include "server/ui_server.hpp"
 
+#include <fcntl.h>
+
 #include <asio.hpp>
 
 #include <list>
@@ -10,6 +12,13 @@ namespace kavun::server {
 namespace {
 
 using asio::ip::tcp;
+
+// The web view's helper processes are started by this process; they must not inherit the
+// server's sockets, or the port would stay taken after the program ends.
+template <class Socket>
+void close_on_exec(Socket& socket) {
+  if (socket.is_open()) fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+}
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -122,6 +131,7 @@ struct UiServer::Impl {
       if (port != 0) endpoint.port(port);  // every address shares the first chosen port
       tcp::acceptor acceptor(io);
       acceptor.open(endpoint.protocol(), error);
+      close_on_exec(acceptor);
       if (!error && endpoint.address().is_v6()) acceptor.set_option(asio::ip::v6_only(true), error);
       // Lets a restarted program bind while old connections linger in TIME_WAIT; a port
       // that another socket listens on still fails.
@@ -147,6 +157,7 @@ struct UiServer::Impl {
   void accept(tcp::acceptor& acceptor) {
     acceptor.async_accept([this, &acceptor](const asio::error_code& error, tcp::socket socket) {
       if (error == asio::error::operation_aborted) return;
+      close_on_exec(socket);
       if (!error) std::make_shared<Connection>(std::move(socket), handler, options)->start();
       accept(acceptor);
     });

@@ -1,0 +1,158 @@
+// Side-by-side figures for the desktop host and a reference made of Debian's WebKitGTK
+// MiniBrowser with nginx serving the same built UI. Prints figures; asserts nothing.
+//
+//   node scripts/bench/host-bench.mjs <kavun-music> <ui-out-folder>
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, statSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import net from "node:net";
+
+const [program, outDir] = process.argv.slice(2).map((p) => resolve(p));
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function freePort() {
+  return new Promise((res) => {
+    const server = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => res(port));
+    });
+  });
+}
+
+async function webdriver(port, method, path, body) {
+  const reply = await fetch(`http://127.0.0.1:${port}${path}`, {
+    method,
+    headers: { "content-type": "application/json" },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const json = await reply.json();
+  if (!reply.ok) throw new Error(`${path}: ${JSON.stringify(json)}`);
+  return json.value ?? json;
+}
+
+// Starts a browser through WebKitWebDriver; answers the session, the driver process and the
+// milliseconds from the session request until the page has rendered.
+async function loadThroughDriver(binary, args, url, env) {
+  const port = await freePort();
+  const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
+  for (let i = 0; i < 200; i++) {
+    try { await webdriver(port, "GET", "/status"); break; } catch { await sleep(50); }
+  }
+  const started = performance.now();
+  const session = await webdriver(port, "POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+  });
+  const id = session.sessionId;
+  if (url) await webdriver(port, "POST", `/session/${id}/url`, { url });
+  const ready = "return document.readyState === 'complete' && !!document.getElementById('root') && document.getElementById('root').children.length > 0;";
+  for (;;) {
+    const done = await webdriver(port, "POST", `/session/${id}/execute/sync`, { script: ready, args: [] }).catch(() => false);
+    if (done === true) break;
+    await sleep(10);
+  }
+  return { port, id, driver, ms: performance.now() - started };
+}
+
+function descendants(pid) {
+  const children = readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((d) => {
+    try { return readFileSync(`/proc/${d}/stat`, "utf8").split(") ")[1].split(" ")[1] === String(pid); } catch { return false; }
+  }).map(Number);
+  return children.flatMap((c) => [c, ...descendants(c)]);
+}
+
+function memoryOf(pids) {
+  let rss = 0, pss = 0;
+  for (const pid of pids) {
+    try {
+      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+      rss += Number(/^Rss:\s+(\d+)/m.exec(rollup)[1]);
+      pss += Number(/^Pss:\s+(\d+)/m.exec(rollup)[1]);
+    } catch { /* ended */ }
+  }
+  return { rss: rss / 1024, pss: pss / 1024 };
+}
+
+async function stop(run) {
+  await webdriver(run.port, "DELETE", `/session/${run.id}`).catch(() => {});
+  try { process.kill(-run.driver.pid, "SIGTERM"); } catch { /* gone */ }
+  await sleep(500);
+}
+
+function startNginx(port) {
+  const prefix = mkdtempSync(join(tmpdir(), "kavun-nginx-"));
+  const conf = join(prefix, "nginx.conf");
+  writeFileSync(conf, `daemon off; worker_processes 1; pid ${prefix}/nginx.pid; error_log ${prefix}/error.log;
+events { worker_connections 256; }
+http { include /etc/nginx/mime.types; access_log off;
+  server { listen 127.0.0.1:${port}; root ${outDir};
+    location / { add_header Cache-Control no-cache; try_files $uri $uri.html $uri/index.html /index.html; } } }`);
+  const child = spawn("nginx", ["-c", conf, "-p", prefix], { stdio: "ignore" });
+  return { child, prefix };
+}
+
+function wrk(url) {
+  const text = execFileSync("wrk", ["-t2", "-c16", "-d5s", "--latency", url], { encoding: "utf8" });
+  const rps = Number(/Requests\/sec:\s+([\d.]+)/.exec(text)[1]);
+  const unit = (v, u) => Number(v) * ({ us: 0.001, ms: 1, s: 1000 }[u]);
+  const p = (q) => { const m = new RegExp(`${q}%\\s+([\\d.]+)(us|ms|s)`).exec(text); return m ? unit(m[1], m[2]) : NaN; };
+  return { rps, p50: p(50), p99: p(99) };
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const row = (name, ours, ref, unit) =>
+  console.log(`${name.padEnd(34)} ours ${ours.toFixed(1).padStart(9)} ${unit.padEnd(5)} reference ${ref.toFixed(1).padStart(9)} ${unit.padEnd(5)} ratio ${(ours / ref).toFixed(2)}`);
+
+const home = mkdtempSync(join(tmpdir(), "kavun-bench-home-"));
+const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state") };
+const nginxPort = await freePort();
+const nginx = startNginx(nginxPort);
+await sleep(500);
+
+const oursStart = [], refStart = [];
+let oursMem, refMem;
+for (let i = 0; i < RUNS; i++) {
+  const ours = await loadThroughDriver(program, ["--automation"], null, env);
+  oursStart.push(ours.ms);
+  await sleep(1000);
+  oursMem = memoryOf(descendants(ours.driver.pid));
+  await stop(ours);
+  const ref = await loadThroughDriver(MINIBROWSER, ["--automation"], `http://127.0.0.1:${nginxPort}/`, env);
+  refStart.push(ref.ms);
+  await sleep(1000);
+  refMem = memoryOf(descendants(ref.driver.pid));
+  await stop(ref);
+}
+console.log(`(median of ${RUNS} runs; reference = MiniBrowser + nginx on the same files)`);
+row("start-up to first page loaded", median(oursStart), median(refStart), "ms");
+row("memory once loaded: RSS", oursMem.rss, refMem.rss, "MiB");
+row("memory once loaded: PSS", oursMem.pss, refMem.pss, "MiB");
+
+// Throughput: the app's UI server against nginx, on the index page and the largest script.
+const scripts = [];
+const walk = (dir, rel = "") => readdirSync(dir).forEach((name) => {
+  const full = join(dir, name);
+  if (statSync(full).isDirectory()) walk(full, `${rel}/${name}`);
+  else if (name.endsWith(".js")) scripts.push({ path: `${rel}/${name}`, size: statSync(full).size });
+});
+walk(outDir);
+const largest = scripts.sort((a, b) => b.size - a.size)[0];
+const app = spawn(program, [], { env, stdio: "ignore", detached: true });
+for (let i = 0; i < 100; i++) {
+  try { await fetch("http://127.0.0.1:3001/"); break; } catch { await sleep(100); }
+}
+for (const [label, path] of [["index page", "/"], [`largest script (${(largest.size / 1024).toFixed(0)} KiB)`, largest.path]]) {
+  const ours = wrk(`http://127.0.0.1:3001${path}`);
+  const ref = wrk(`http://127.0.0.1:${nginxPort}${path}`);
+  row(`${label}: requests/s`, ours.rps, ref.rps, "req/s");
+  row(`${label}: p50 latency`, ours.p50, ref.p50, "ms");
+  row(`${label}: p99 latency`, ours.p99, ref.p99, "ms");
+}
+try { process.kill(-app.pid, "SIGTERM"); } catch { /* gone */ }
+nginx.child.kill("SIGTERM");
+await sleep(300);
+rmSync(nginx.prefix, { recursive: true, force: true });
+rmSync(home, { recursive: true, force: true });
+process.exit(0);
