@@ -10,7 +10,7 @@ export type SupportTab = "VND" | "USDT";
 function Row({ label, children }: { label: string; children: ReactNode }) {
   return (
     <div className="flex flex-col gap-1">
-      <span className="text-[11px] tracking-wide text-white/50 uppercase">{label}</span>
+      <span className="text-[11px] text-white/50">{label}</span>
       {children}
     </div>
   );
