@@ -107,6 +107,32 @@ describe("title bar", () => {
   });
 });
 
+describe("desktop sign-in start", () => {
+  it("asks the host to open the browser and waits with the placeholder", async () => {
+    const { context, page } = await newPage(browser, ui.base);
+    await injectFakeHost(context, { open_google_auth: "Browser opened, listening on port 43123" });
+    await page.goto(ui.base + "/");
+    await page.getByText("Login", { exact: true }).click();
+    await page.getByTestId("account-loading").waitFor();
+    const calls = await page.evaluate(() => window.__hostCalls.map((c) => c.cmd));
+    assert.deepEqual(calls.filter((c) => c === "open_google_auth"), ["open_google_auth"]);
+    assert.equal(context.pages().length, 1);
+    await context.close();
+  });
+
+  it("alerts when the host cannot open the browser", async () => {
+    const { context, page } = await newPage(browser, ui.base);
+    await injectFakeHost(context, {});
+    await page.goto(ui.base + "/");
+    const alert = new Promise((resolve) => page.once("dialog", async (d) => (resolve(d.message()), await d.dismiss())));
+    await page.getByText("Login", { exact: true }).click();
+    const text = await alert;
+    assert.ok(text.startsWith("Lỗi mở trình duyệt:\nCommand open_google_auth not found\n\nKiểm tra: "), text);
+    await page.getByText("Login", { exact: true }).waitFor();
+    await context.close();
+  });
+});
+
 describe("other pages", () => {
   it("answers an unknown address with the 404 page", async () => {
     const { context, page } = await newPage(browser, ui.base);
