@@ -4,12 +4,8 @@ import { ACCENTS } from "../theme/accents";
 import { useTheme } from "../theme/themeContext";
 import { useLanguage } from "../language/languageContext";
 import { TEXT } from "../texts";
+import { nextAccent } from "./accentChoice";
 import { controlProps } from "./controlProps";
-
-/** Next accent after a swatch click: clicking the chosen one clears the choice. */
-export function nextAccent(current: number | null, clicked: number): number | null {
-  return current === clicked ? null : clicked;
-}
 
 export function AccentPicker() {
   const { accentIndex, setAccentIndex } = useTheme();

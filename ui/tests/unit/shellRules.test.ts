@@ -3,7 +3,7 @@ import { isTouchDevice } from "../../shell/routes/device";
 import { accountLabel, badgeLetter } from "../../shell/titlebar/accountBadge";
 import { startsWindowDrag } from "../../shell/titlebar/dragTarget";
 import { stateFromCheck } from "../../shell/titlebar/updateState";
-import { nextAccent } from "../../shell/titlebar/AccentPicker";
+import { nextAccent } from "../../shell/titlebar/accentChoice";
 
 describe("touch decision", () => {
   it.each([
