@@ -4,7 +4,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
 export default tseslint.config(
-  { ignores: ["node_modules", "../out", "firebase-debug.log"] },
+  { ignores: ["node_modules"] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   {
