@@ -99,6 +99,10 @@ else
   mkdir -p "$stage/$bundle_name"
   install -m 0755 -- "$program" "$stage/$bundle_name/kavun-music"
 fi
+if [ "$platform" = linux-x86_64 ]; then
+  # The updater replaces only install folders that carry this marker.
+  printf '%s %s\n' "$platform" "${version#v}" > "$stage/$bundle_name/.kavun-bundle"
+fi
 
 mkdir -p "$out_dir"
 package_name="kavun-music-${version#v}-$platform.tar.gz"

@@ -42,7 +42,25 @@ Status<> check_program(const fs::path& new_bundle, const InstallTarget& target) 
   return Done{};
 }
 
+// The new install folder must stay updatable too.
+Status<> check_new_marker(const fs::path& new_bundle, const Platform& platform) {
+  if (platform.layout != BundleLayout::InstallFolder) return Done{};
+  if (!fs::is_regular_file(fs::symlink_status(new_bundle / kInstallMarker))) {
+    return fail("the package does not hold an install folder made for updates");
+  }
+  return Done{};
+}
+
 }  // namespace
+
+Status<> check_install_folder(const InstallTarget& target, const Platform& platform) {
+  if (platform.layout != BundleLayout::InstallFolder) return Done{};
+  if (!fs::is_regular_file(target.bundle / kInstallMarker)) {
+    return fail("the program does not run from an install folder made for updates: `" +
+                target.bundle.string() + "`");
+  }
+  return Done{};
+}
 
 Result<TempDir> make_staging_folder(const InstallTarget& target) {
   const auto parent = target.bundle.parent_path();
@@ -84,6 +102,7 @@ Status<> install_package(const fs::path& package_file, const InstallTarget& targ
   auto new_bundle = unpacked_bundle(unpack_root, platform);
   if (!new_bundle) return fail(new_bundle.error());
   if (auto program = check_program(*new_bundle, target); !program) return program;
+  if (auto marker = check_new_marker(*new_bundle, platform); !marker) return marker;
 
   const auto parent = target.bundle.parent_path();
   const SwapPaths paths{

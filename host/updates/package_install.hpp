@@ -12,6 +12,9 @@
 
 namespace kavun::updates {
 
+// On Linux the installed folder must carry the install marker (see platform.hpp).
+Status<> check_install_folder(const InstallTarget& target, const Platform& platform);
+
 // A working folder for the download and the unpacked bundle: beside the bundle when its folder
 // is writable (so the swap is a pair of renames), else in the system's temporary folder.
 Result<TempDir> make_staging_folder(const InstallTarget& target);

@@ -10,6 +10,11 @@
 
 namespace kavun::updates {
 
+// An install folder is only replaced when it carries this file, which every package has: the
+// folder around a program run from a build tree or a shared folder such as /usr/bin must never
+// be swapped out wholesale.
+inline constexpr const char* kInstallMarker = ".kavun-bundle";
+
 enum class BundleLayout {
   InstallFolder,  // the folder that holds the program (Linux)
   AppBundle,      // the enclosing ".app" folder, program in Contents/MacOS (macOS)

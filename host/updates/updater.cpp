@@ -102,6 +102,7 @@ Status<> Updater::download_and_install(const OfferedUpdate& update, const Instal
                                        const DownloadProgress& progress) const {
   auto signature = Signature::from_base64_file(update.package.signature);
   if (!signature) return fail("the update's signature cannot be read: " + signature.error());
+  if (auto ready = check_install_folder(target, options_.platform); !ready) return ready;
   auto staging = make_staging_folder(target);
   if (!staging) return fail(staging.error());
   const auto package_file = staging->path() / "package.tar.gz";

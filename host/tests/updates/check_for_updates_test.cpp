@@ -160,6 +160,23 @@ TEST_F(CheckForUpdates, PlainHttpEndpointIsRefusedWithoutARequest) {
   EXPECT_EQ(plain.request_count(), 0u);
 }
 
+TEST_F(CheckForUpdates, RedirectsAreFollowedOnlyOverHttps) {
+  LocalServer plain{LocalServer::Plain{}};
+  plain.serve("/latest.json", {.body = manifest("1.0.4").dump()});
+  server_.serve("/moved.json", {.body = manifest("1.0.4").dump()});
+  server_.serve("/latest.json", {.status = 302, .location = server_.url("/moved.json")});
+  const auto followed = check();
+  ASSERT_TRUE(followed) << followed.error();
+  EXPECT_EQ(followed->at("available"), true);
+
+  server_.serve("/latest.json", {.status = 302, .location = plain.url("/latest.json")});
+  const auto downgraded = check();
+  ASSERT_FALSE(downgraded);
+  EXPECT_EQ(downgraded.error(),
+            "Update check failed: Could not fetch a valid release JSON from the remote");
+  EXPECT_EQ(plain.request_count(), 0u);
+}
+
 TEST_F(CheckForUpdates, SettingsThatCannotWorkMakeTheUpdaterUnavailable) {
   auto no_key = settings_for(server_.url("/latest.json"), key_);
   no_key.public_key.clear();

@@ -29,6 +29,7 @@ class InstallUpdate : public ::testing::Test {
     folder_.write("apps/kavun-music/kavun-music", test_program("1.0.3"));
     fs::permissions(program(), fs::perms::owner_all);
     folder_.write("apps/kavun-music/share/old.txt", "old");
+    folder_.write("apps/kavun-music/.kavun-bundle", "linux-x86_64 1.0.3\n");
   }
 
   fs::path bundle() const { return folder_.path() / "apps" / "kavun-music"; }
@@ -55,7 +56,8 @@ class InstallUpdate : public ::testing::Test {
   static std::vector<Entry> good_package() {
     return {{.path = "kavun-music/", .type = AE_IFDIR},
             {.path = "kavun-music/kavun-music", .content = test_program("1.0.4"), .mode = 0755},
-            {.path = "kavun-music/share/new.txt", .content = "new"}};
+            {.path = "kavun-music/share/new.txt", .content = "new"},
+            {.path = "kavun-music/.kavun-bundle", .content = "linux-x86_64 1.0.4\n"}};
   }
 
   bridge::CommandResult install() {
@@ -77,6 +79,7 @@ class InstallUpdate : public ::testing::Test {
     EXPECT_EQ(read_file(program()), test_program("1.0.3"));
     EXPECT_EQ(read_file(bundle() / "share" / "old.txt"), "old");
     EXPECT_FALSE(fs::exists(bundle() / "share" / "new.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(bundle() / "share"), {}), 1);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path() / "apps"), {}), 1);
     EXPECT_FALSE(exit_code_);
     EXPECT_FALSE(fs::exists(report()));
@@ -152,6 +155,29 @@ TEST_F(InstallUpdate, PackageWithoutTheProgramIsRefused) {
   ASSERT_FALSE(answer);
   EXPECT_TRUE(answer.error().starts_with("Install failed: the package does not contain"))
       << answer.error();
+  expect_untouched();
+}
+
+TEST_F(InstallUpdate, FolderNotMadeForUpdatesIsNeverReplaced) {
+  // A program run from a build tree or a shared folder: its folder is not an install folder.
+  fs::remove(bundle() / ".kavun-bundle");
+  publish(good_package(), key_);
+  const auto answer = install();
+  ASSERT_FALSE(answer);
+  EXPECT_TRUE(answer.error().starts_with("Install failed: the program does not run from an"))
+      << answer.error();
+  EXPECT_TRUE(server_.accepts(kPackagePath).empty());
+  expect_untouched();
+}
+
+TEST_F(InstallUpdate, PackageWithoutTheInstallMarkerIsRefused) {
+  auto entries = good_package();
+  entries.pop_back();
+  publish(entries, key_);
+  const auto answer = install();
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(),
+            "Install failed: the package does not hold an install folder made for updates");
   expect_untouched();
 }
 

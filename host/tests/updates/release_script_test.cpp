@@ -24,6 +24,7 @@ class ReleaseScript : public ::testing::Test {
     fs::permissions(new_program(), fs::perms::owner_all);
     folder_.write("apps/kavun-music/kavun-music", test_program("1.0.3"));
     fs::permissions(installed_program(), fs::perms::owner_all);
+    folder_.write("apps/kavun-music/.kavun-bundle", "linux-x86_64 1.0.3\n");
   }
 
   fs::path new_program() const { return folder_.path() / "new" / "kavun-music"; }
@@ -85,6 +86,7 @@ TEST_F(ReleaseScript, ItsReleaseIsOfferedAndInstalled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_EQ(read_file(report), "version 1.0.4\narg:--quiet\n");
+  EXPECT_EQ(read_file(installed_program().parent_path() / ".kavun-bundle"), "linux-x86_64 1.0.4\n");
 }
 
 TEST_F(ReleaseScript, WithoutNotesTheBodyIsNull) {

@@ -90,6 +90,7 @@ class LocalServer {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    std::string location;  // a "Location" header, for redirects
   };
 
   // HTTPS with the test CA's server certificate.
@@ -141,6 +142,9 @@ class LocalServer {
         return;
       }
       response.status = found->second.status;
+      if (!found->second.location.empty()) {
+        response.set_header("Location", found->second.location);
+      }
       if (!found->second.body.empty()) {
         response.set_content(found->second.body, found->second.content_type.c_str());
       }
