@@ -77,6 +77,28 @@ TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
                 "document.body.appendChild(frame);"),
             Json(true));
 
+  // "asset" URLs reach files in the home folder, with ranges, and nothing outside it.
+  const auto song = home_.write("Music/song.mp3", "ID3-song-bytes");
+  const std::string fetch_script =
+      "const done = arguments[arguments.length - 1];"
+      "fetch('asset://localhost/' + encodeURIComponent(arguments[0]), { headers: arguments[1] })"
+      "  .then(async (r) => done({ status: r.status, body: await r.text(),"
+      "                            range: r.headers.get('Content-Range') }),"
+      "        (e) => done({ error: String(e) }));";
+  EXPECT_EQ(session.execute_async(fetch_script, Json::array({song.string(), Json::object()})),
+            (Json{{"status", 200}, {"body", "ID3-song-bytes"}, {"range", nullptr}}));
+  EXPECT_EQ(
+      session.execute_async(fetch_script, Json::array({song.string(), {{"Range", "bytes=4-7"}}})),
+      (Json{{"status", 206}, {"body", "song"}, {"range", "bytes 4-7/14"}}));
+  const auto outside =
+      session.execute_async(fetch_script, Json::array({"/etc/hostname", Json::object()}));
+  EXPECT_EQ(outside.value("status", 0), 403) << outside.dump();
+
+  // The main window does not leave the application's origin.
+  session.execute("window.location.href = 'http://127.0.0.1:9/elsewhere';");
+  std::this_thread::sleep_for(1500ms);
+  EXPECT_EQ(session.current_url(), "http://localhost:3001/");
+
   // A second instance finds port 3001 taken, says so, and still runs.
   ScratchDir second_home;
   const auto second_log = second_home.path() / "second.log";
