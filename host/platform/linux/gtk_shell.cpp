@@ -218,8 +218,8 @@ GtkWidget* GtkShell::make_window_controls() {
   gtk_style_context_add_class(gtk_widget_get_style_context(box), "kavun-controls");
   gtk_widget_set_halign(box, GTK_ALIGN_START);
   gtk_widget_set_valign(box, GTK_ALIGN_START);
-  gtk_widget_set_margin_start(box, 14);
-  gtk_widget_set_margin_top(box, 16);
+  gtk_widget_set_margin_start(box, 12);
+  gtk_widget_set_margin_top(box, 8);  // centred in the page's 28 px top band
   struct Control {
     const char* style;
     const char* tooltip;
