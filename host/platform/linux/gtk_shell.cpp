@@ -222,13 +222,12 @@ GtkWidget* GtkShell::make_window_controls() {
   gtk_widget_set_margin_top(box, 8);  // centred in the page's 28 px top band
   struct Control {
     const char* style;
-    const char* tooltip;
     void (*action)(GtkWindow*);
   };
   const Control controls[] = {
-      {"close", "Close", [](GtkWindow* w) { gtk_window_close(w); }},
-      {"minimize", "Minimise", [](GtkWindow* w) { gtk_window_iconify(w); }},
-      {"maximize", "Zoom",
+      {"close", [](GtkWindow* w) { gtk_window_close(w); }},
+      {"minimize", [](GtkWindow* w) { gtk_window_iconify(w); }},
+      {"maximize",
        [](GtkWindow* w) {
          gtk_window_is_maximized(w) ? gtk_window_unmaximize(w) : gtk_window_maximize(w);
        }},
@@ -236,7 +235,6 @@ GtkWidget* GtkShell::make_window_controls() {
   for (const auto& control : controls) {
     GtkWidget* button = gtk_button_new();
     gtk_widget_set_size_request(button, 12, 12);
-    gtk_widget_set_tooltip_text(button, control.tooltip);
     gtk_widget_set_can_focus(button, FALSE);
     gtk_style_context_add_class(gtk_widget_get_style_context(button), control.style);
     g_object_set_data(G_OBJECT(button), "kavun-action", reinterpret_cast<gpointer>(control.action));
