@@ -30,9 +30,16 @@ export interface VideoChannel {
 
 /**
  * The short-video channels of the channel video feed, in feed order. The entries are build
- * configuration that ships with the channel files; an empty list loads no channel.
+ * configuration that ships with the channel files (scripts/catalogue/ writes both).
  */
-export const VIDEO_CHANNELS: readonly VideoChannel[] = [];
+export const VIDEO_CHANNELS: readonly VideoChannel[] = [
+  { slug: "kavun-en-chill", name: "Kavun En Chill" },
+  { slug: "kavun-city-pop", name: "Kavun City Pop" },
+  { slug: "kavun-viet-melody", name: "Kavun Viet Melody" },
+  { slug: "kavun-rap-lab", name: "Kavun Rap Lab" },
+  { slug: "kavun-lofi-room", name: "Kavun Lofi Room" },
+  { slug: "kavun-night-drive", name: "Kavun Night Drive" },
+];
 
 /** Built-in collections whose like counts the library asks for, in this order. */
 export const STATS_SLUGS: readonly string[] = [
