@@ -44,6 +44,31 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
+// Certificates and host names are always checked; redirects stay on the allowed schemes.
+void configure(CURL* curl, const std::string& url, const TransportOptions& options,
+               curl_slist* headers, Transfer& transfer) {
+  const char* protocols = options.allow_insecure ? "https,http" : "https";
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "kavun-music-updater");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_data);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  if (options.ca_file) {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file->c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+  }
+}
+
 }  // namespace
 
 Status<> check_transport(const std::string& url, const TransportOptions& options) {
@@ -61,36 +86,16 @@ Result<HttpReply> http_get(const std::string& url, const std::vector<std::string
   for (const auto& header : headers) {
     curl_slist* grown = curl_slist_append(list.get(), header.c_str());
     if (grown == nullptr) return fail("out of memory");
-    list.release();
+    (void)list.release();  // `grown` is the same list, one entry longer
     list.reset(grown);
   }
-  const char* protocols = options.allow_insecure ? "https,http" : "https";
   Transfer transfer{.handle = handle.get(), .sink = &sink, .body = {}, .too_large = false};
-  CURL* curl = handle.get();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "kavun-music-updater");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list.get());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_data);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  if (options.ca_file) {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file->c_str());
-    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
-  }
-  const CURLcode code = curl_easy_perform(curl);
+  configure(handle.get(), url, options, list.get(), transfer);
+  const CURLcode code = curl_easy_perform(handle.get());
   if (transfer.too_large) return fail("the response body is too large");
   if (code != CURLE_OK) return fail(std::string(curl_easy_strerror(code)));
   HttpReply reply;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply.status);
   reply.body = std::move(transfer.body);
   return reply;
 }

@@ -12,6 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Far above any real package; stops a misbehaving server from filling the disk.
+constexpr std::uint64_t kMaxPackageBytes = 1024ULL * 1024 * 1024;
+
 // The package holds exactly one top-level folder: the new bundle (a ".app" folder on macOS).
 Result<fs::path> unpacked_bundle(const fs::path& root, const Platform& platform) {
   std::vector<fs::path> entries;
@@ -75,12 +78,16 @@ Status<> download_package(const std::string& url, const TransportOptions& transp
                           const fs::path& file, const DownloadProgress& progress) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) return fail("cannot write the download to `" + file.string() + "`");
+  std::uint64_t received = 0;
   const ChunkSink sink = [&](std::string_view chunk, std::optional<std::uint64_t> total) {
+    received += chunk.size();
+    if (received > kMaxPackageBytes) return false;
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     if (progress.on_chunk) progress.on_chunk(chunk.size(), total);
     return static_cast<bool>(out);
   };
   auto reply = http_get(url, {"Accept: application/octet-stream"}, transport, sink);
+  if (received > kMaxPackageBytes) return fail("the package is larger than any release can be");
   if (!reply) return fail("the download failed: " + reply.error());
   if (reply->status < 200 || reply->status >= 300) {
     return fail("Download request failed with status: " + std::to_string(reply->status));
