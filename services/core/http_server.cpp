@@ -1,6 +1,7 @@
 #include "core/http_server.hpp"
 
 #include <algorithm>
+#include <charconv>
 
 #include "core/log.hpp"
 #include "core/worker_pool.hpp"
@@ -25,6 +26,20 @@ std::string status_text(int status) {
     default:
       return status >= 500 ? "Internal server error" : "Request failed";
   }
+}
+
+// The music API (under /api/v1/) names its error text `detail`; the others name it `error`.
+Reply error_for_path(const std::string& path, int status, const std::string& text) {
+  if (path.rfind("/api/v1/", 0) == 0) return plain_reply(Json{{"detail", text}}, status);
+  return error_reply(status, text);
+}
+
+// The declared body length; 0 when absent or unreadable (httplib then rejects the request).
+std::size_t content_length(const httplib::Request& request) {
+  const auto text = request.get_header_value("Content-Length");
+  std::size_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
 }
 
 }  // namespace
@@ -54,11 +69,28 @@ void HttpServer::install_cors() {
   // asks before each signed or JSON request. Only the configured origins get an answer.
   auto allowed = settings_.cors_origins;
   server_->set_pre_routing_handler(
-      [allowed](const httplib::Request& request, httplib::Response& response) {
+      [allowed, this](const httplib::Request& request, httplib::Response& response) {
         const auto origin = request.get_header_value("Origin");
         if (!origin.empty() && std::find(allowed.begin(), allowed.end(), origin) != allowed.end()) {
           response.set_header("Access-Control-Allow-Origin", origin);
           response.set_header("Vary", "Origin");
+        }
+        // The payload limit is the largest of all paths; the path's own limit is checked here,
+        // before the body is read.
+        const auto limit = body_limits_.find(request.path);
+        const auto allowed_bytes =
+            limit == body_limits_.end() ? settings_.max_body_bytes : limit->second;
+        // A chunked body has no declared length to check; only paths with their own limit
+        // take one while a larger limit is set for another path.
+        const bool unchecked = limit == body_limits_.end() && !body_limits_.empty() &&
+                               request.has_header("Transfer-Encoding");
+        if (unchecked) {
+          write_reply(response, error_for_path(request.path, 411, "Length required"));
+          return httplib::Server::HandlerResponse::Handled;
+        }
+        if (content_length(request) > allowed_bytes) {
+          write_reply(response, error_for_path(request.path, 413, "Request body is too large"));
+          return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
       });
@@ -73,13 +105,21 @@ void HttpServer::install_cors() {
 void HttpServer::install_error_bodies() {
   // Statuses that httplib sets itself (no route, body too large) get the same JSON error
   // form as the routes' own failures.
-  const httplib::Server::HandlerWithResponse handler = [](const httplib::Request&,
+  const httplib::Server::HandlerWithResponse handler = [](const httplib::Request& request,
                                                           httplib::Response& response) {
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    write_reply(response, error_reply(response.status, status_text(response.status)));
+    write_reply(response,
+                error_for_path(request.path, response.status, status_text(response.status)));
     return httplib::Server::HandlerResponse::Handled;
   };
   server_->set_error_handler(handler);
+}
+
+void HttpServer::set_body_limit(const std::string& path, std::size_t bytes) {
+  body_limits_[path] = bytes;
+  std::size_t largest = settings_.max_body_bytes;
+  for (const auto& [_, limit] : body_limits_) largest = std::max(largest, limit);
+  server_->set_payload_max_length(largest);
 }
 
 Result<int> HttpServer::bind() {

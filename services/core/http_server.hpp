@@ -3,6 +3,7 @@
 // body size limit, answers for page origins (CORS) and JSON error bodies. Each API adds its
 // routes through routes() before run().
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ class HttpServer {
 
   httplib::Server& routes() { return *server_; }
 
+  // Lets requests to one path carry bodies up to `bytes` (uploads); every other path keeps
+  // the general limit. Call before run().
+  void set_body_limit(const std::string& path, std::size_t bytes);
+
   // Binds the listening socket; port 0 picks a free port. Gives the bound port.
   Result<int> bind();
   // Serves until stop(); blocks.
@@ -36,6 +41,7 @@ class HttpServer {
 
   Settings settings_;
   std::unique_ptr<httplib::Server> server_;
+  std::map<std::string, std::size_t> body_limits_;
 };
 
 using RouteHandler = std::function<Reply(const httplib::Request&)>;

@@ -110,6 +110,50 @@ const std::vector<Option>& options() {
          s.cors_origins = split_list(v);
          return Done{};
        }},
+      {"--media-dir", "KAVUN_SERVICES_MEDIA_DIR",
+       "folder served under /media: catalogue media and uploads (default: XDG data folder)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.media_dir = v;
+         return Done{};
+       }},
+      {"--media-base-url", "KAVUN_MEDIA_BASE",
+       "public address of /media, used in upload answers (default http://HOST:PORT/media)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.media_base_url = v;
+         while (!s.media_base_url.empty() && s.media_base_url.back() == '/') {
+           s.media_base_url.pop_back();
+         }
+         return Done{};
+       }},
+      {"--upload-max-bytes", "KAVUN_SERVICES_UPLOAD_MAX_BYTES",
+       "largest accepted uploaded file (default 20971520)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         auto n = parse_count("upload-max-bytes", v, 1);
+         if (!n) return fail(n.error());
+         s.upload_max_bytes = *n;
+         return Done{};
+       }},
+      {"--youtube-api-key", "KAVUN_YOUTUBE_API_KEY",
+       "YouTube Data API key for search and trending (prefer the variable: flags show in ps)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.youtube_api_key = v;
+         return Done{};
+       }},
+      {"--youtube-api-base", "KAVUN_YOUTUBE_API_BASE",
+       "YouTube Data API address (default https://www.googleapis.com/youtube/v3)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.youtube_api_base = v;
+         return Done{};
+       }},
+      {"--trending-file", "KAVUN_SERVICES_TRENDING_FILE",
+       "JSON file of trending items per language for the offline index",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.trending_file = v;
+         return Done{};
+       }},
+      {"--dev-sign-in", "KAVUN_DEV_SIGN_IN",
+       "development sign-in endpoints under /dev/oauth (true/false; never in production)",
+       [](Settings& s, const std::string& v) { return parse_flag(s.dev_sign_in, v); }},
   };
   return table;
 }
@@ -139,7 +183,7 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
     if (const auto eq = arg.find('='); eq != std::string::npos) {
       value = arg.substr(eq + 1);
       arg = arg.substr(0, eq);
-    } else if (arg == "--auth-emulator") {
+    } else if (arg == "--auth-emulator" || arg == "--dev-sign-in") {
       value = "true";
     } else if (i + 1 < args.size()) {
       value = args[++i];
@@ -163,6 +207,13 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
   }
   if (!given.empty()) return fail("unknown option " + given.begin()->first);
   if (settings.database.empty()) settings.database = default_database_path(environment);
+  if (settings.media_dir.empty()) settings.media_dir = default_media_dir(environment);
+  if (settings.media_base_url.empty()) {
+    const bool v6 = settings.listen_host.find(':') != std::string::npos;
+    settings.media_base_url = "http://" +
+                              (v6 ? "[" + settings.listen_host + "]" : settings.listen_host) + ":" +
+                              std::to_string(settings.listen_port) + "/media";
+  }
   settings.max_waiting_connections = std::max<std::size_t>(64, settings.workers * 8);
   return settings;
 }
@@ -177,6 +228,11 @@ std::string default_database_path(const EnvironmentLookup& environment) {
     base = ".";
   }
   return base + "/" + KAVUN_SERVICES_IDENTIFIER + "/kavun-services.sqlite3";
+}
+
+std::string default_media_dir(const EnvironmentLookup& environment) {
+  const auto database = default_database_path(environment);
+  return database.substr(0, database.rfind('/')) + "/media";
 }
 
 std::string redacted_database(const std::string& database) {

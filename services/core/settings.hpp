@@ -30,6 +30,18 @@ struct Settings {
   bool auth_emulator = false;
   std::vector<std::string> cors_origins = {"http://localhost:3001", "http://127.0.0.1:3001"};
 
+  // Music service and media hosting. The media folder holds the catalogue's media and the
+  // uploads; media_base_url is the public address of its "/media" route (empty: derived from
+  // the listen address).
+  std::string media_dir;
+  std::string media_base_url;
+  std::size_t upload_max_bytes = 20 * 1024 * 1024;
+  std::string youtube_api_key;  // empty: search and trending answer from the offline index
+  std::string youtube_api_base = "https://www.googleapis.com/youtube/v3";
+  std::string trending_file;  // optional JSON {"vi": [...], "en": [...]} for the offline index
+  // Development sign-in endpoints under "/dev/oauth"; only a development set-up turns them on.
+  bool dev_sign_in = false;
+
   static Result<Settings> load(const std::vector<std::string>& args,
                                const EnvironmentLookup& environment);
 };
@@ -39,6 +51,9 @@ std::string default_database_path(const EnvironmentLookup& environment);
 
 // The database setting with any password replaced by "***", for the log.
 std::string redacted_database(const std::string& database);
+
+// The media folder used when none is configured (beside the default database).
+std::string default_media_dir(const EnvironmentLookup& environment);
 
 // The text printed for --help.
 std::string settings_usage();

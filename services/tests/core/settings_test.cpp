@@ -1,0 +1,110 @@
+// Settings from flags and environment, and the small text helpers.
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "community/requests.hpp"
+#include "core/json_input.hpp"
+#include "core/settings.hpp"
+#include "core/uuid.hpp"
+
+namespace kavun::services {
+namespace {
+
+EnvironmentLookup table(std::map<std::string, std::string> values) {
+  return [values](const std::string& name) -> std::optional<std::string> {
+    auto found = values.find(name);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+TEST(SettingsTest, DefaultsServeLoopbackWithAFileInTheXdgDataFolder) {
+  auto settings = Settings::load({}, table({{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/u"}}));
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  EXPECT_EQ(settings->listen_host, "127.0.0.1");
+  EXPECT_EQ(settings->listen_port, 8787);
+  EXPECT_EQ(settings->database,
+            std::string("/data/") + KAVUN_SERVICES_IDENTIFIER + "/kavun-services.sqlite3");
+  EXPECT_FALSE(settings->auth_emulator);
+  EXPECT_EQ(settings->max_body_bytes, 1024U * 1024U);
+  auto home = Settings::load({}, table({{"HOME", "/home/u"}}));
+  EXPECT_EQ(home->database, std::string("/home/u/.local/share/") + KAVUN_SERVICES_IDENTIFIER +
+                                "/kavun-services.sqlite3");
+}
+
+TEST(SettingsTest, FlagsWinOverTheEnvironment) {
+  auto settings = Settings::load({"--listen", "[::1]:9000", "--database=postgresql://db/x",
+                                  "--max-body-bytes", "2048", "--firebase-project", "flag-project"},
+                                 table({{"KAVUN_SERVICES_LISTEN", "0.0.0.0:1"},
+                                        {"KAVUN_FIREBASE_PROJECT_ID", "env-project"},
+                                        {"KAVUN_SERVICES_WORKERS", "4"},
+                                        {"KAVUN_SERVICES_CORS_ORIGINS", "http://a, http://b"}}));
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  EXPECT_EQ(settings->listen_host, "::1");
+  EXPECT_EQ(settings->listen_port, 9000);
+  EXPECT_EQ(settings->database, "postgresql://db/x");
+  EXPECT_EQ(settings->max_body_bytes, 2048U);
+  EXPECT_EQ(settings->firebase_project, "flag-project");
+  EXPECT_EQ(settings->workers, 4U);
+  EXPECT_EQ(settings->cors_origins, (std::vector<std::string>{"http://a", "http://b"}));
+}
+
+TEST(SettingsTest, EmulatorModeIsExplicit) {
+  EXPECT_TRUE(Settings::load({"--auth-emulator"}, table({}))->auth_emulator);
+  EXPECT_TRUE(Settings::load({}, table({{"FIREBASE_AUTH_EMULATOR_HOST", "127.0.0.1:9099"}}))
+                  ->auth_emulator);
+  EXPECT_FALSE(Settings::load({}, table({{"FIREBASE_AUTH_EMULATOR_HOST", "127.0.0.1:9099"},
+                                         {"KAVUN_FIREBASE_AUTH_EMULATOR", "false"}}))
+                   ->auth_emulator);
+}
+
+TEST(SettingsTest, BadValuesAreRefusedWithTheOptionNamed) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--listen", "nocolon"}, "--listen: listen must be HOST:PORT"},
+      {{"--listen", "h:99999"}, "--listen: listen must be HOST:PORT with a port up to 65535"},
+      {{"--workers", "0"}, "--workers: workers must be a whole number of at least 1"},
+      {{"--max-body-bytes", "lots"},
+       "--max-body-bytes: max-body-bytes must be a whole number of at least 64"},
+      {{"--frobnicate", "1"}, "unknown option --frobnicate"},
+      {{"--database"}, "missing value for --database"},
+  };
+  for (const auto& [args, error] : cases) {
+    auto settings = Settings::load(args, table({}));
+    ASSERT_FALSE(settings.ok()) << args[0];
+    EXPECT_EQ(settings.error(), error);
+  }
+}
+
+TEST(SettingsTest, DatabasePasswordsAreRedactedForTheLog) {
+  EXPECT_EQ(redacted_database("postgresql://svc:s3cret@db:5432/kavun"),
+            "postgresql://svc:***@db:5432/kavun");
+  EXPECT_EQ(redacted_database("postgresql://db/kavun?user=svc&password=s3cret&sslmode=require"),
+            "postgresql://db/kavun?user=svc&password=***&sslmode=require");
+  EXPECT_EQ(redacted_database("/var/lib/kavun/db.sqlite3"), "/var/lib/kavun/db.sqlite3");
+}
+
+TEST(TextTest, TrimCountAndUuid) {
+  EXPECT_EQ(trim(" \t a b \n"), "a b");
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(character_count("Nhạc Việt"), 9U);
+  const auto id = new_uuid();
+  EXPECT_TRUE(is_uuid(id)) << id;
+  EXPECT_NE(id, new_uuid());
+  EXPECT_TRUE(is_uuid("0F8FAD5B-D9CB-469F-A165-70867728950E"));
+  EXPECT_FALSE(is_uuid("background-music"));
+}
+
+TEST(TextTest, IdListsDropEmptiesAndRepeatsAndStopAtAHundred) {
+  auto ids = community::parse_id_list("a,,b,a,c,");
+  ASSERT_TRUE(ids.ok());
+  EXPECT_EQ(*ids, (std::vector<std::string>{"a", "b", "c"}));
+  std::string hundred;
+  for (int i = 0; i < 100; ++i) hundred += std::to_string(i % 50) + ",";
+  EXPECT_TRUE(community::parse_id_list(hundred).ok());
+  EXPECT_FALSE(community::parse_id_list(hundred + "x").ok());
+  EXPECT_EQ(community::tag_list(" a, b ,,c "), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace kavun::services

@@ -1,0 +1,71 @@
+#pragma once
+// Runs the service in this test process on a free loopback port, over a fresh database of
+// the chosen backend, trusting the tokens of a local key endpoint. Requests go through a
+// real HTTP client.
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/service.hpp"
+#include "support/test_database.hpp"
+#include "support/token_factory.hpp"
+
+namespace kavun::services::testing {
+
+struct Answer {
+  int status = 0;
+  nlohmann::json body;  // null when the body is not JSON; members compare in any order
+  std::string text;
+};
+
+class ServiceHarness {
+ public:
+  struct Options {
+    bool emulator = false;
+    std::size_t max_body_bytes = 64 * 1024;
+    std::size_t workers = 16;
+  };
+
+  ServiceHarness(Backend backend, Options options);
+  explicit ServiceHarness(Backend backend) : ServiceHarness(backend, Options{}) {}
+  ~ServiceHarness();
+  ServiceHarness(const ServiceHarness&) = delete;
+  ServiceHarness& operator=(const ServiceHarness&) = delete;
+
+  // Empty when the service is running; otherwise why not (the test then skips).
+  const std::string& unavailable() const { return unavailable_; }
+
+  const TokenFactory& tokens() const { return tokens_; }
+  std::string token_for(const std::string& uid) const { return tokens_.for_user(uid); }
+  int key_fetches() const { return keys_->fetches(); }
+  int port() const { return port_; }
+
+  // token empty: no Authorization header. body nullopt: no body.
+  Answer request(const std::string& method, const std::string& path, const std::string& token,
+                 const std::optional<std::string>& body = std::nullopt) const;
+  Answer get(const std::string& path, const std::string& token = "") const {
+    return request("GET", path, token);
+  }
+  Answer post(const std::string& path, const nlohmann::json& body,
+              const std::string& token = "") const {
+    return request("POST", path, token, body.dump());
+  }
+
+ private:
+  TokenFactory tokens_;
+  std::unique_ptr<KeyServer> keys_;
+  std::unique_ptr<TestDatabase> database_;
+  std::unique_ptr<Service> service_;
+  std::thread thread_;
+  int port_ = 0;
+  std::string unavailable_;
+};
+
+// Answer from an httplib result.
+Answer answer_of(const httplib::Result& result);
+
+}  // namespace kavun::services::testing
