@@ -104,6 +104,33 @@ TEST_F(InstallUpdate, InstallsAndRelaunchesWithTheSameArguments) {
   EXPECT_EQ(server_.accepts(kPackagePath), std::vector<std::string>{"application/octet-stream"});
 }
 
+TEST_F(InstallUpdate, ReportsEveryChunkAndTheEndOfTheDownload) {
+  publish(good_package(), key_);
+  const auto package_size = fs::file_size(folder_.path() / "package.tar.gz");
+  const auto updater =
+      Updater::create(settings_for(server_.url("/latest.json"), key_), "1.0.3", test_options());
+  ASSERT_TRUE(updater) << updater.error();
+  const auto offered = updater->check();
+  ASSERT_TRUE(offered && *offered);
+  std::uint64_t received = 0;
+  std::optional<std::uint64_t> announced;
+  int finished = 0;
+  const DownloadProgress progress{.on_chunk =
+                                      [&](std::size_t length, std::optional<std::uint64_t> total) {
+                                        received += length;
+                                        announced = total;
+                                      },
+                                  .on_finished = [&] { ++finished; }};
+  const InstallTarget target{
+      .bundle = bundle(), .program = program(), .arguments = {}, .prompt = {}};
+  const auto installed = updater->download_and_install(**offered, target, progress);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(received, package_size);
+  EXPECT_EQ(announced, package_size);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(read_file(program()), test_program("1.0.4"));
+}
+
 TEST_F(InstallUpdate, SameVersionIsAlreadyUpToDate) {
   offer("1.0.3", "c2ln");
   const auto answer = install();
