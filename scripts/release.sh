@@ -16,6 +16,10 @@
 #     --out DIR          where the package, its signature and latest.json go
 #                        (default: $BUILD_DIR/release; or KAVUN_RELEASE_OUT)
 # A latest.json already in the output folder for the same version keeps its other platforms.
+#
+# Key set-up, once and outside the repository (the secret key is never committed):
+#   minisign -G -p kavun-update.pub -s /secure/place/kavun-update.key
+#   base64 -w0 kavun-update.pub > host/config/update_pubkey.b64   # the key builds carry
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
