@@ -1,0 +1,29 @@
+#pragma once
+// The real kavun-services program as a child process on a loopback port, for tests that
+// kill it. Its log goes to a file beside the test's data.
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kavun::services::testing {
+
+// A loopback port that was free a moment ago.
+int free_port();
+
+class ServiceProcess {
+public:
+  ServiceProcess(const std::vector<std::string>& args, const std::string& log_file);
+  ~ServiceProcess();
+  ServiceProcess(const ServiceProcess&) = delete;
+  ServiceProcess& operator=(const ServiceProcess&) = delete;
+
+  // Waits (up to 30 s) until the port accepts connections; false when the process died.
+  bool wait_ready(int port) const;
+  void kill_hard();  // SIGKILL, then reap
+  void stop();       // SIGTERM, then reap
+
+private:
+  pid_t pid_ = -1;
+};
+
+}  // namespace kavun::services::testing
