@@ -91,9 +91,11 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   logging::init(context.paths.log_dir, "kavun-music.log");
 
   // The UI server answers from its own thread before the window exists.
-  const auto ui_server =
-      server::UiServer::start({.host = "localhost", .port = "3001"},
-                              server::make_bundle_handler(bundle, context.config.csp));
+  const auto ui_server = server::UiServer::start(
+      {.host = "localhost", .port = "3001", .bind_retry = std::chrono::seconds(3)},
+      server::make_bundle_handler(bundle, context.config.csp));
+  // The window's first load must find the server listening (or known to have failed).
+  (void)ui_server->wait_until_bound();
 
   AsyncRuntime runtime(kRuntimeThreads);
   bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};

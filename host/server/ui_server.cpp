@@ -163,8 +163,18 @@ struct UiServer::Impl {
     });
   }
 
+  Result<unsigned short> bind_with_retry() {
+    const auto deadline = std::chrono::steady_clock::now() + options.bind_retry;
+    for (;;) {
+      auto result = bind();
+      if (result || std::chrono::steady_clock::now() >= deadline) return result;
+      acceptors.clear();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
   void serve() {
-    auto result = bind();
+    auto result = bind_with_retry();
     if (!result) {
       logging::module("server")->error("Unable to spawn server: {}", result.error());
       bound.set_value(std::move(result));

@@ -23,6 +23,9 @@ struct UiServerOptions {
   std::string port = "3001";  // "0" lets the system choose (tests)
   std::chrono::milliseconds idle_timeout{5000};
   size_t max_head_bytes = 64 * 1024;
+  // How long a taken port is retried before giving up: a program relaunched after an update
+  // starts while the old one may still hold the port for a moment.
+  std::chrono::milliseconds bind_retry{0};
 };
 
 class UiServer {

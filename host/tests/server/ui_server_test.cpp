@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <httplib.h>
+
 #include <asio.hpp>
+#include <thread>
 
 #include "config/app_config.hpp"
 #include "server/bundle_handler.hpp"
@@ -123,6 +125,21 @@ TEST(UiServerStart, ReportsAPortThatIsTakenAndDropsUnknownPaths) {
                                 [](const HttpRequest&) { return std::optional<HttpResponse>(); });
   httplib::Client client("127.0.0.1", *server->wait_until_bound());
   EXPECT_FALSE(client.Get("/"));
+}
+
+TEST(UiServerStart, RetriesAPortThatIsFreedSoonAfter) {
+  asio::io_context io;
+  auto taken =
+      std::make_unique<tcp::acceptor>(io, tcp::endpoint{asio::ip::make_address("127.0.0.1"), 0});
+  const auto port = taken->local_endpoint().port();
+  auto server = UiServer::start(
+      {.host = "127.0.0.1", .port = std::to_string(port), .bind_retry = std::chrono::seconds(5)},
+      [](const HttpRequest&) { return std::optional<HttpResponse>(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  taken.reset();  // the old program ends
+  const auto bound = server->wait_until_bound();
+  ASSERT_TRUE(bound) << bound.error();
+  EXPECT_EQ(*bound, port);
 }
 
 TEST(HttpMessage, ParsesRequestHeads) {
