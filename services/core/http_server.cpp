@@ -1,6 +1,8 @@
 #include "core/http_server.hpp"
 
 #include <algorithm>
+
+#include <netinet/tcp.h>
 #include <charconv>
 
 #include "core/log.hpp"
@@ -59,6 +61,13 @@ Result<std::unique_ptr<HttpServer>> HttpServer::create(const Settings& settings)
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
   server.set_keep_alive_max_count(1000);
+  // Replies go out in more than one write; without TCP_NODELAY the second waits for the
+  // client's delayed acknowledgement (about 40 ms). Accepted sockets inherit the option.
+  server.set_socket_options([](socket_t socket) {
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+  });
   http->install_cors();
   http->install_error_bodies();
   return http;

@@ -1,6 +1,7 @@
 #include "storage/sqlite_database.hpp"
 
 #include <filesystem>
+#include <mutex>
 #include <unordered_map>
 
 #include <sqlite3.h>
@@ -145,6 +146,11 @@ class SqliteDatabase final : public Database {
       : pool_(connections, [path] { return SqliteConnection::open(path); }) {}
 
   Status<> transact(Access access, const Work& work) override {
+    // Writers of this process queue here in turn, instead of polling the file lock with
+    // SQLite's sleeping busy handler, which gives long tail latencies under load. The busy
+    // timeout still covers other processes on the same file.
+    std::unique_lock<std::mutex> writing(write_turn_, std::defer_lock);
+    if (access == Access::write) writing.lock();
     return run_with_retries([&]() -> Result<Done, SqlError> {
       auto lease = pool_.borrow();
       if (!lease) return fail(SqlError{lease.error(), false});
@@ -174,6 +180,7 @@ class SqliteDatabase final : public Database {
 
  private:
   ConnectionPool<SqliteConnection> pool_;
+  std::mutex write_turn_;
 };
 
 }  // namespace

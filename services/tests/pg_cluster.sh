@@ -2,6 +2,8 @@
 # Starts or removes a throw-away PostgreSQL cluster for the service tests.
 #   pg_cluster.sh start STATE_DIR   initdb + start on a free loopback port; writes STATE_DIR/url
 #   pg_cluster.sh stop STATE_DIR    stops the server and deletes the cluster
+# Tests run with fsync off (their server is thrown away); KAVUN_PG_FSYNC=on keeps PostgreSQL's
+# durable default, for benchmarks.
 # PostgreSQL refuses to run as root, so under root the cluster belongs to the system user
 # kavun-test, created here when missing.
 set -euo pipefail
@@ -39,7 +41,7 @@ start() {
     port=$((20000 + RANDOM % 20000))
     port_free "$port" || continue
     if as_owner "$bin/pg_ctl" -D "$data/cluster" -l "$data/server.log" -w -t 30 start \
-         -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=400" \
+         -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=${KAVUN_PG_FSYNC:-off} -c max_connections=400" \
          > /dev/null 2>&1; then
       echo "postgresql://postgres@127.0.0.1:$port/postgres" > "$state/url"
       return 0

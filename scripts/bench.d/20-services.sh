@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# The community service under wrk on loopback, SQLite and PostgreSQL side by side: track
+# played (a write), track plays for 100 ids and list playlists (reads). Prints requests per
+# second, p50/p99 latency and the PostgreSQL/SQLite throughput ratio. Both backends keep
+# their durable defaults (SQLite synchronous=FULL, PostgreSQL fsync on).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR=${BUILD_DIR:-build}
+BIN="$BUILD_DIR/kavun-services"
+SECONDS_EACH=${BENCH_SECONDS:-10}
+CONNECTIONS=${BENCH_CONNECTIONS:-8}
+[ -x "$BIN" ] || { echo "missing $BIN (build first)"; exit 1; }
+command -v wrk >/dev/null || { echo "wrk is not installed"; exit 1; }
+
+work=$(mktemp -d)
+service_pid=""
+cleanup() {
+  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null || true
+  bash services/tests/pg_cluster.sh stop "$work/pg" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+b64url() { base64 -w0 | tr '+/' '-_' | tr -d '='; }
+now=$(date +%s)
+# The service runs in Auth emulator mode so the figures measure the service, not a key fetch.
+token="$(printf '{"alg":"none","typ":"JWT"}' | b64url).$(printf \
+  '{"iss":"https://securetoken.google.com/kavun-bench","aud":"kavun-bench","iat":%d,"exp":%d,"sub":"bench-user"}' \
+  "$now" $((now + 7200)) | b64url)."
+
+free_port() { for _ in $(seq 1 50); do p=$((20000 + RANDOM % 20000)); (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo $p; return; }; done; }
+
+start_service() {  # database
+  port=$(free_port)
+  "$BIN" --listen "127.0.0.1:$port" --database "$1" --firebase-project kavun-bench --auth-emulator \
+    > "$work/service.log" 2>&1 &
+  service_pid=$!
+  for _ in $(seq 1 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/api/music/public-channels" && return 0
+    sleep 0.1
+  done
+  echo "service did not start"; cat "$work/service.log"; exit 1
+}
+
+stop_service() { kill "$service_pid"; wait "$service_pid" 2>/dev/null || true; service_pid=""; }
+
+seed() {  # 5 playlists of 40 tracks, 100 played tracks
+  local base="http://127.0.0.1:$port/api/music" id
+  for p in 1 2 3 4 5; do
+    id=$(curl -s -X POST "$base/playlists" -H "Authorization: Bearer $token" \
+      -H 'Content-Type: application/json' -d "{\"name\":\"Bench $p\"}" | sed -E 's/.*"id":"([^"]+)".*/\1/')
+    for t in $(seq 1 40); do
+      curl -s -o /dev/null -X POST "$base/playlists/$id/tracks" -H "Authorization: Bearer $token" \
+        -H 'Content-Type: application/json' \
+        -d "{\"track\":{\"id\":\"yt_$p$t\",\"title\":\"Track $t\",\"artist\":\"Bench\",\"audioUrl\":\"yt:$p$t\",\"durationSec\":200,\"source\":\"youtube\"}}"
+    done
+  done
+  for t in $(seq 1 100); do
+    curl -s -o /dev/null -X POST "$base/track-played" -H 'Content-Type: application/json' -d "{\"trackId\":\"t$t\"}"
+  done
+}
+
+ids=$(for t in $(seq 1 100); do printf 't%d%%2C' "$t"; done); ids=${ids%\%2C}
+cat > "$work/played.lua" <<'LUA'
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/json"
+counter = 0
+request = function()
+  counter = counter + 1
+  return wrk.format(nil, nil, nil, '{"trackId":"bench-' .. (counter % 500) .. '"}')
+end
+LUA
+
+# Prints "req/s p50 p99" for one wrk run.
+measure() {  # path [wrk args...]
+  local path=$1; shift
+  wrk -t2 -c"$CONNECTIONS" -d"${SECONDS_EACH}s" --latency "$@" "http://127.0.0.1:$port$path" > "$work/wrk.txt"
+  if grep -q "Non-2xx" "$work/wrk.txt"; then echo "($path: $(grep Non-2xx "$work/wrk.txt" | xargs))" >&2; fi
+  awk '/Requests\/sec/ {rps=$2} /^ +50%/ {p50=$2} /^ +99%/ {p99=$2} END {printf "%s %s %s\n", rps, p50, p99}' "$work/wrk.txt"
+}
+
+declare -A results
+run_backend() {  # name database
+  start_service "$2"
+  seed
+  results["$1,played"]=$(measure /api/music/track-played -s "$work/played.lua")
+  results["$1,plays"]=$(measure "/api/music/track-plays?ids=$ids")
+  results["$1,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
+  stop_service
+}
+
+run_backend sqlite "$work/bench.sqlite3"
+KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
+run_backend postgres "$(cat "$work/pg/url")"
+
+echo "kavun-services, wrk -t2 -c$CONNECTIONS -d${SECONDS_EACH}s on loopback ($(nproc) cores)"
+printf '%-34s %26s %26s %9s\n' "request" "SQLite req/s p50 p99" "PostgreSQL req/s p50 p99" "PG/SQLite"
+for op in played plays playlists; do
+  case $op in
+    played) label="POST track-played" ;;
+    plays) label="GET track-plays (100 ids)" ;;
+    playlists) label="GET playlists (5 x 40 tracks)" ;;
+  esac
+  read -r s_rps s_p50 s_p99 <<< "${results[sqlite,$op]}"
+  read -r p_rps p_p50 p_p99 <<< "${results[postgres,$op]}"
+  ratio=$(awk -v a="$p_rps" -v b="$s_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  printf '%-34s %10s %7s %7s %10s %7s %7s %9s\n' "$label" "$s_rps" "$s_p50" "$s_p99" "$p_rps" "$p_p50" "$p_p99" "$ratio"
+done
