@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
   if (settings->auth_emulator) {
     log->warn("Auth emulator mode: unsigned ID tokens are accepted");
   }
+  if (settings->dev_sign_in) {
+    log->warn("development sign-in endpoints are on under /dev/oauth: local test accounts only");
+  }
+  log->info("media folder: {}", settings->media_dir);
   log->info("storage: {}", redacted_database(settings->database));
   log->info("listening on {}:{}", settings->listen_host, *port);
   stop_on_signal(**service);

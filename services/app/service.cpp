@@ -3,8 +3,48 @@
 #include "auth/key_store.hpp"
 #include "auth/token_verifier.hpp"
 #include "community/routes.hpp"
+#include "devauth/dev_sign_in.hpp"
+#include "media/media_routes.hpp"
+#include "music/routes.hpp"
 
 namespace kavun::services {
+namespace {
+
+bool loopback_host(const std::string& host) {
+  return host.rfind("127.", 0) == 0 || host == "localhost" || host == "::1";
+}
+
+// The music API, the media folder and, in a development set-up, the sign-in stand-ins.
+Status<> add_music_and_media(HttpServer& http, const Settings& settings,
+                             const std::shared_ptr<storage::Database>& database,
+                             const std::shared_ptr<auth::TokenVerifier>& verifier) {
+  music::TrendingSeed seed;
+  if (!settings.trending_file.empty()) {
+    auto loaded = music::load_trending_file(settings.trending_file);
+    if (!loaded) return fail("trending file: " + loaded.error());
+    seed = std::move(*loaded);
+  }
+  std::shared_ptr<music::YouTubeApi> youtube;
+  if (!settings.youtube_api_key.empty()) {
+    auto api = music::YouTubeApi::create(settings.youtube_api_base, settings.youtube_api_key);
+    if (!api) return fail(api.error());
+    youtube = std::move(*api);
+  }
+  music::add_routes(
+      http, music::Context{verifier, std::make_shared<music::OfflineIndex>(database, seed), youtube,
+                           settings.media_dir, settings.media_base_url, settings.upload_max_bytes});
+  media::add_routes(http.routes(), settings.media_dir);
+  if (settings.dev_sign_in) {
+    // The stand-ins hand out sign-ins without a password: only to this machine.
+    if (!loopback_host(settings.listen_host)) {
+      return fail("development sign-in needs a loopback listen address");
+    }
+    devauth::add_routes(http.routes(), std::make_shared<devauth::DevSignIn>());
+  }
+  return Done{};
+}
+
+}  // namespace
 
 Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
   std::unique_ptr<Service> service(new Service());
@@ -19,9 +59,12 @@ Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
   auto verifier = auth::TokenVerifier::create(
       auth::VerifierSettings{settings.firebase_project, settings.auth_emulator},
       auth::KeyStore::from_url(settings.firebase_keys_url));
-  community::add_routes(service->http_->routes(),
-                        community::Context{service->database_, std::move(verifier)});
+  community::add_routes(service->http_->routes(), community::Context{service->database_, verifier});
   // Further APIs add their routes here, each from its own folder.
+  if (auto added = add_music_and_media(*service->http_, settings, service->database_, verifier);
+      !added) {
+    return fail(added.error());
+  }
   return service;
 }
 

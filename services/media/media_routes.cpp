@@ -1,0 +1,103 @@
+#include "media/media_routes.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include "core/http_server.hpp"
+#include "core/log.hpp"
+#include "media/content_type.hpp"
+#include "media/media_path.hpp"
+
+namespace kavun::services::media {
+namespace {
+
+constexpr const char* kModule = "media";
+
+bool is_content_addressed(const std::string& relative) {
+  static const std::regex kUpload(R"(uploads/[0-9a-f]{2}/[0-9a-f]{64}\.[a-z0-9]{2,4})");
+  return std::regex_match(relative, kUpload);
+}
+
+std::string entity_tag(const std::filesystem::path& file, const std::string& relative,
+                       std::uintmax_t size) {
+  if (is_content_addressed(relative)) {
+    return "\"" + file.stem().string() + "\"";
+  }
+  const auto written = std::filesystem::last_write_time(file).time_since_epoch();
+  std::ostringstream tag;
+  tag << "\"" << std::hex << size << "-"
+      << std::chrono::duration_cast<std::chrono::nanoseconds>(written).count() << "\"";
+  return tag.str();
+}
+
+// True when an If-None-Match list names the tag (or is "*").
+bool matches_tag(const std::string& header, const std::string& tag) {
+  if (header.empty()) return false;
+  if (header == "*") return true;
+  std::stringstream list(header);
+  std::string item;
+  while (std::getline(list, item, ',')) {
+    const auto first = item.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    auto candidate = item.substr(first, item.find_last_not_of(" \t") - first + 1);
+    if (candidate.rfind("W/", 0) == 0) candidate = candidate.substr(2);
+    if (candidate == tag) return true;
+  }
+  return false;
+}
+
+void serve_file(const httplib::Request& request, httplib::Response& response,
+                const std::filesystem::path& root) {
+  const std::string relative = request.matches[1];
+  auto file = resolve_media_path(root, relative);
+  if (!file) {
+    const bool invalid = file.error() == PathProblem::invalid;
+    if (invalid) logging::module(kModule)->warn("refused media path {}", request.path);
+    write_reply(response,
+                error_reply(invalid ? 400 : 404, invalid ? "Invalid media path" : "Not found"));
+    return;
+  }
+  std::ifstream in(*file, std::ios::binary);
+  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    write_reply(response, error_reply(500, "Cannot read the file"));
+    return;
+  }
+  const auto tag = entity_tag(*file, relative, body.size());
+  response.set_header("ETag", tag);
+  response.set_header("Cache-Control", is_content_addressed(relative)
+                                           ? "public, max-age=31536000, immutable"
+                                           : "public, max-age=86400");
+  response.set_header("Accept-Ranges", "bytes");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  // Pages on other origins (the desktop host's UI server) fetch the audio into blobs.
+  if (!response.has_header("Access-Control-Allow-Origin")) {
+    response.set_header("Access-Control-Allow-Origin", "*");
+  }
+  if (matches_tag(request.get_header_value("If-None-Match"), tag)) {
+    response.status = 304;
+    return;
+  }
+  const auto type = content_type_of(relative, std::string_view(body).substr(0, 16));
+  // httplib answers a Range header from this body: 206 with Content-Range, or 416.
+  response.set_content(std::move(body), type);
+}
+
+}  // namespace
+
+void add_routes(httplib::Server& server, const std::filesystem::path& media_dir) {
+  server.Get(R"(/media/(.+))",
+             [media_dir](const httplib::Request& request, httplib::Response& response) {
+               try {
+                 serve_file(request, response, media_dir);
+               } catch (const std::exception& error) {
+                 logging::module(kModule)->error("GET {} failed: {}", request.path, error.what());
+                 write_reply(response, error_reply(500, "Internal server error"));
+               }
+             });
+}
+
+}  // namespace kavun::services::media

@@ -1,0 +1,146 @@
+#include "music/routes.hpp"
+
+#include <charconv>
+
+#include "core/json_input.hpp"
+#include "core/log.hpp"
+#include "music/base64.hpp"
+#include "music/upload_store.hpp"
+
+namespace kavun::services::music {
+namespace {
+
+constexpr const char* kModule = "music";
+
+Reply detail_reply(int status, const std::string& text) {
+  return plain_reply(Json{{"detail", text}}, status);
+}
+
+Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request) {
+  if (!context.verifier->configured()) {
+    return fail(detail_reply(503, "Sign-in is not configured on this service"));
+  }
+  const auto header = request.get_header_value("Authorization");
+  constexpr std::string_view kBearer = "Bearer ";
+  if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0) {
+    return fail(detail_reply(401, "Not authenticated"));
+  }
+  auto uid = context.verifier->verify(std::string_view(header).substr(kBearer.size()));
+  if (!uid) return fail(detail_reply(401, "Invalid ID token: " + uid.error()));
+  return std::move(*uid);
+}
+
+// A whole-number query parameter within [low, high]; the fallback when absent.
+Result<std::size_t, Reply> count_param(const httplib::Request& request, const char* name,
+                                       std::size_t fallback, std::size_t low, std::size_t high) {
+  if (!request.has_param(name)) return fallback;
+  const auto text = request.get_param_value(name);
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < low || value > high) {
+    return fail(detail_reply(400, std::string(name) + " must be a whole number from " +
+                                      std::to_string(low) + " to " + std::to_string(high)));
+  }
+  return value;
+}
+
+Reply search(const Context& context, const httplib::Request& request) {
+  auto user = signed_in_user(context, request);
+  if (!user) return user.error();
+  const auto query = trim(request.get_param_value("q"));
+  if (query.empty()) return detail_reply(400, "Query q is empty");
+  if (character_count(query) > 200) return detail_reply(400, "Query q is too long");
+  auto limit = count_param(request, "limit", 10, 1, 50);
+  if (!limit) return limit.error();
+  auto results = context.youtube ? context.youtube->search(query, *limit)
+                                 : context.offline->search(query, *limit);
+  if (!results) {
+    logging::module(kModule)->error("search failed: {}", results.error());
+    return detail_reply(502, "Search failed: " + results.error());
+  }
+  return plain_reply(std::move(*results));
+}
+
+Reply trending(const Context& context, const httplib::Request& request) {
+  const auto language = request.has_param("lang") ? request.get_param_value("lang") : "vi";
+  if (language != "vi" && language != "en") return detail_reply(400, "lang must be vi or en");
+  auto limit = count_param(request, "limit", 30, 1, 50);
+  if (!limit) return limit.error();
+  auto offset = count_param(request, "offset", 0, 0, 100000);
+  if (!offset) return offset.error();
+  auto page = context.youtube ? context.youtube->trending(language, *limit, *offset)
+                              : context.offline->trending(language, *limit, *offset);
+  if (!page) {
+    logging::module(kModule)->error("trending failed: {}", page.error());
+    return detail_reply(502, "Trending list unavailable: " + page.error());
+  }
+  Json reply = std::move(*page);
+  reply["lang"] = language;
+  reply["limit"] = *limit;
+  reply["offset"] = *offset;
+  reply["source"] = context.youtube ? "youtube" : "offline";
+  return plain_reply(std::move(reply));
+}
+
+Reply upload(const Context& context, const httplib::Request& request) {
+  auto user = signed_in_user(context, request);
+  if (!user) return user.error();
+  auto body = parse_json_object(request.body);
+  if (!body) return detail_reply(400, body.error());
+  auto encoded = required_text(*body, "audio_base64");
+  if (!encoded) return detail_reply(400, encoded.error());
+  auto filename = required_text(*body, "filename");
+  if (!filename) return detail_reply(400, filename.error());
+  // The file may only be as large as the setting allows; checked on the encoded length
+  // first, so an oversized file is refused before it is decoded.
+  if (encoded->size() / 4 * 3 > context.upload_max_bytes + 2) {
+    return detail_reply(413, "The file is larger than the upload limit of " +
+                                 std::to_string(context.upload_max_bytes) + " bytes");
+  }
+  const auto bytes = decode_base64(*encoded);
+  if (!bytes) return detail_reply(400, "audio_base64 is not valid base64");
+  if (bytes->empty()) return detail_reply(400, "The file is empty");
+  if (bytes->size() > context.upload_max_bytes) {
+    return detail_reply(413, "The file is larger than the upload limit of " +
+                                 std::to_string(context.upload_max_bytes) + " bytes");
+  }
+  auto stored = store_upload(context.media_dir, *bytes);
+  if (!stored) {
+    if (stored.error().problem == UploadProblem::unsupported_type) {
+      return detail_reply(415, stored.error().text);
+    }
+    logging::module(kModule)->error("upload storage failed: {}", stored.error().text);
+    return detail_reply(500, "The file could not be stored");
+  }
+  logging::module(kModule)->info("stored upload {} ({} bytes)", stored->relative_path,
+                                 bytes->size());
+  Json reply = Json::object();
+  reply["public_url"] = context.media_base_url + "/" + stored->relative_path;
+  reply["sha256"] = stored->sha256;
+  reply["size"] = bytes->size();
+  reply["content_type"] = stored->content_type;
+  return plain_reply(std::move(reply));
+}
+
+}  // namespace
+
+std::size_t upload_body_limit(std::size_t file_bytes) {
+  return (file_bytes + 2) / 3 * 4 + 64 * 1024;
+}
+
+void add_routes(HttpServer& http, const Context& context) {
+  auto& server = http.routes();
+  server.Get("/api/v1/music/search", guarded(kModule, [context](const httplib::Request& request) {
+               return search(context, request);
+             }));
+  server.Post("/api/v1/music/upload-local",
+              guarded(kModule, [context](const httplib::Request& request) {
+                return upload(context, request);
+              }));
+  server.Get("/api/v1/trending/music", guarded(kModule, [context](const httplib::Request& request) {
+               return trending(context, request);
+             }));
+  http.set_body_limit("/api/v1/music/upload-local", upload_body_limit(context.upload_max_bytes));
+}
+
+}  // namespace kavun::services::music

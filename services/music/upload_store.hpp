@@ -1,0 +1,31 @@
+#pragma once
+// Uploaded files, stored by content: "uploads/<first two hex digits>/<sha256>.<extension>"
+// under the media folder. The same bytes always land in the same file, written once through
+// a temporary file and a rename, so a reader never sees half a file.
+#include <filesystem>
+#include <string>
+
+#include "result.hpp"
+
+namespace kavun::services::music {
+
+struct StoredUpload {
+  std::string relative_path;  // below the media folder
+  std::string sha256;
+  std::string content_type;
+};
+
+enum class UploadProblem { unsupported_type, storage };
+
+struct UploadFailure {
+  UploadProblem problem;
+  std::string text;
+};
+
+// Stores bytes of a supported audio or video container (MP3, M4A/MP4, WAV, OGG, FLAC, WebM).
+Result<StoredUpload, UploadFailure> store_upload(const std::filesystem::path& media_dir,
+                                                 const std::string& bytes);
+
+std::string sha256_hex(const std::string& bytes);
+
+}  // namespace kavun::services::music
