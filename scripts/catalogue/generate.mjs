@@ -7,13 +7,14 @@
 //       fails when the files in --out differ from what `data` writes for the default base
 //   node scripts/catalogue/generate.mjs media [--dir build/media]
 //       renders the audio (sox, MP3), covers (ImageMagick) and videos (ffmpeg) the files name;
-//       skipped when the folder already holds the output of this generator version
+//       skipped when the folder already holds the output of this generator version; other
+//       content of the folder (uploads) is kept
 //
 // The media base (default http://127.0.0.1:8787/media, the local service's media address) may
 // also come from KAVUN_MEDIA_BASE.
 import { createHash } from "node:crypto";
 import { execFile } from "node:child_process";
-import { existsSync, linkSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, linkSync, mkdirSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
@@ -137,9 +138,16 @@ async function writeMedia(dir) {
   rmSync(join(partial, "posters"), { recursive: true, force: true });
   // The MP3 files stay in .work: the published names are hard links to them.
   for (const piece of plan.pieces) rmSync(wav(piece));
-  writeFileSync(join(partial, ".generator-stamp"), stamp);
-  rmSync(dir, { recursive: true, force: true });
-  renameSync(partial, dir);
+  // Swap the generated folders in one by one; anything else in the folder (the service's
+  // uploads) stays. The stamp goes last, so an interrupted swap is redone next time.
+  mkdirSync(dir, { recursive: true });
+  rmSync(stampFile, { force: true });
+  for (const name of readdirSync(partial)) {
+    rmSync(join(dir, name), { recursive: true, force: true });
+    renameSync(join(partial, name), join(dir, name));
+  }
+  rmSync(partial, { recursive: true, force: true });
+  writeFileSync(stampFile, stamp);
   console.log(`demo media generated in ${dir} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 }
 
