@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include <curl/curl.h>
 #include <asio/post.hpp>
 
 #include "app/async_runtime.hpp"
@@ -69,6 +70,8 @@ platform::WindowSpec main_window_spec(const config::AppConfig& config) {
 
 int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
         const ShellFactory& make_shell) {
+  // libcurl's global set-up must not race between the runtime's threads: do it once here.
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   auto shell = make_shell(
       argc, argv, {.app_name = "kavun-music", .automation = has_flag(argc, argv, "--automation")});
   if (!shell) {
