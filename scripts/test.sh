@@ -3,6 +3,10 @@
 # (UI unit tests, browser tests, end-to-end runs of the real program), in name order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The end-to-end suites open real windows: give them a virtual display when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
 BUILD_DIR=${BUILD_DIR:-build}
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
