@@ -41,7 +41,7 @@ start() {
     port=$((20000 + RANDOM % 20000))
     port_free "$port" || continue
     if as_owner "$bin/pg_ctl" -D "$data/cluster" -l "$data/server.log" -w -t 30 start \
-         -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=${KAVUN_PG_FSYNC:-off} -c max_connections=400" \
+         -o "-p $port -k $data -c listen_addresses=127.0.0.1 -c fsync=${KAVUN_PG_FSYNC:-off} -c max_connections=1000" \
          > /dev/null 2>&1; then
       echo "postgresql://postgres@127.0.0.1:$port/postgres" > "$state/url"
       return 0

@@ -20,7 +20,7 @@ constexpr int kMaxWritesPerWriter = 300;
 constexpr std::size_t kAcknowledgedBeforeKill = 150;
 
 class CrashRestart : public ::testing::TestWithParam<Backend> {
-protected:
+ protected:
   void SetUp() override {
     database_ = std::make_unique<TestDatabase>(GetParam());
     if (database_->location().empty()) GTEST_SKIP() << database_->unavailable_reason();
@@ -71,10 +71,9 @@ TEST_P(CrashRestart, EveryAcknowledgedWriteSurvivesKillNine) {
         const std::string id = "w" + std::to_string(w) + "-" + std::to_string(i);
         const bool track_write = i % 2 == 0;
         const auto answer =
-            track_write
-                ? call(port, "POST", "/api/music/playlists/" + playlist + "/tracks", token,
-                       {{"track", {{"id", id}, {"title", id}, {"audioUrl", "yt:" + id}}}})
-                : call(port, "POST", "/api/music/track-played", "", {{"trackId", id}});
+            track_write ? call(port, "POST", "/api/music/playlists/" + playlist + "/tracks", token,
+                               {{"track", {{"id", id}, {"title", id}, {"audioUrl", "yt:" + id}}}})
+                        : call(port, "POST", "/api/music/track-played", "", {{"trackId", id}});
         if (answer.status != 200) continue;  // refused or cut off by the kill: not acknowledged
         const std::lock_guard lock(mutex);
         (track_write ? acked_tracks : acked_plays).insert(id);

@@ -1,8 +1,8 @@
 #pragma once
 // The real kavun-services program as a child process on a loopback port, for tests that
 // kill it. Its log goes to a file beside the test's data.
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 namespace kavun::services::testing {
@@ -11,7 +11,7 @@ namespace kavun::services::testing {
 int free_port();
 
 class ServiceProcess {
-public:
+ public:
   ServiceProcess(const std::vector<std::string>& args, const std::string& log_file);
   ~ServiceProcess();
   ServiceProcess(const ServiceProcess&) = delete;
@@ -22,7 +22,7 @@ public:
   void kill_hard();  // SIGKILL, then reap
   void stop();       // SIGTERM, then reap
 
-private:
+ private:
   pid_t pid_ = -1;
 };
 
