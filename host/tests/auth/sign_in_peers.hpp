@@ -18,8 +18,10 @@
 #include <vector>
 
 #include <httplib.h>
+
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
+#include "tests/support/local_http_server.hpp"
 
 namespace kavun::auth::testing {
 
@@ -53,37 +55,9 @@ class FakeGoogle {
     std::string body;
   };
 
-  FakeGoogle() {
-    server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
-      const std::lock_guard lock(mutex_);
-      token_forms_.push_back(request.body);
-      token_content_types_.push_back(request.get_header_value("Content-Type"));
-      response.status = token_reply_.status;
-      response.set_content(token_reply_.body, "application/json");
-    });
-    server_.Get("/userinfo", [this](const httplib::Request& request, httplib::Response& response) {
-      const std::lock_guard lock(mutex_);
-      authorizations_.push_back(request.get_header_value("Authorization"));
-      response.status = userinfo_reply_.status;
-      response.set_content(userinfo_reply_.body, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() only works once the accept loop runs.
-    for (int i = 0; i < 1000 && !server_.is_running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  FakeGoogle(const FakeGoogle&) = delete;
-  FakeGoogle& operator=(const FakeGoogle&) = delete;
-  ~FakeGoogle() {
-    server_.stop();
-    thread_.join();
-  }
+  FakeGoogle() : server_([this](httplib::Server& server) { add_routes(server); }) {}
 
-  [[nodiscard]] std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  [[nodiscard]] std::string url(const std::string& path) const { return server_.url(path); }
   void set_token_reply(Reply reply) {
     const std::lock_guard lock(mutex_);
     token_reply_ = std::move(reply);
@@ -106,15 +80,30 @@ class FakeGoogle {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
+  void add_routes(httplib::Server& server) {
+    server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::lock_guard lock(mutex_);
+      token_forms_.push_back(request.body);
+      token_content_types_.push_back(request.get_header_value("Content-Type"));
+      response.status = token_reply_.status;
+      response.set_content(token_reply_.body, "application/json");
+    });
+    server.Get("/userinfo", [this](const httplib::Request& request, httplib::Response& response) {
+      const std::lock_guard lock(mutex_);
+      authorizations_.push_back(request.get_header_value("Authorization"));
+      response.status = userinfo_reply_.status;
+      response.set_content(userinfo_reply_.body, "application/json");
+    });
+  }
+
   mutable std::mutex mutex_;
   Reply token_reply_{200, R"({"id_token":"eyJ.id.sig","access_token":"ya29.access"})"};
   Reply userinfo_reply_{200, R"({"email":"user@example.com","id":"1"})"};
   std::vector<std::string> token_forms_;
   std::vector<std::string> token_content_types_;
   std::vector<std::string> authorizations_;
+  // Last, so it stops before the state its handlers use goes away.
+  kavun::testing::LocalHttpServer server_;
 };
 
 // A socket to 127.0.0.1:port, or -1 when the connection is refused. Reads give up after

@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/local_http_server.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/webdriver.hpp"
 
@@ -38,14 +39,19 @@ std::string base64url_sha256(const std::string& text) {
 // the token endpoint checks the PKCE verifier against the challenge the consent page got.
 class FakeGoogleAccounts {
  public:
-  FakeGoogleAccounts() {
-    server_.Get("/o/oauth2/v2/auth", [this](const httplib::Request& request,
-                                            httplib::Response& response) {
+  FakeGoogleAccounts() : server_([this](httplib::Server& server) { add_routes(server); }) {}
+
+  [[nodiscard]] std::string url(const std::string& path) const { return server_.url(path); }
+
+ private:
+  void add_routes(httplib::Server& server) {
+    server.Get("/o/oauth2/v2/auth", [this](const httplib::Request& request,
+                                           httplib::Response& response) {
       const std::lock_guard lock(mutex_);
       challenge_ = request.get_param_value("code_challenge");
       response.set_redirect(request.get_param_value("redirect_uri") + "/?code=4%2F0Ab&scope=email");
     });
-    server_.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
+    server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
       const std::lock_guard lock(mutex_);
       const bool verified =
           request.get_param_value("code") == "4/0Ab" &&
@@ -56,32 +62,17 @@ class FakeGoogleAccounts {
                                : R"({"error":"invalid_grant","error_description":"Bad Request"})",
                            "application/json");
     });
-    server_.Get(
+    server.Get(
         "/oauth2/v2/userinfo", [](const httplib::Request& request, httplib::Response& response) {
           const bool bearer = request.get_header_value("Authorization") == "Bearer e2e/access";
           response.set_content(bearer ? R"({"email":"listener@example.com"})" : "{}",
                                "application/json");
         });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 1000 && !server_.is_running(); ++i) std::this_thread::sleep_for(5ms);
-  }
-  FakeGoogleAccounts(const FakeGoogleAccounts&) = delete;
-  FakeGoogleAccounts& operator=(const FakeGoogleAccounts&) = delete;
-  ~FakeGoogleAccounts() {
-    server_.stop();
-    thread_.join();
-  }
-  [[nodiscard]] std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
   }
 
- private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::string challenge_;
+  LocalHttpServer server_;  // last: stops before the state its handlers use
 };
 
 // Registers a stand-in browser as the desktop's handler of https and http links: it fetches
