@@ -92,7 +92,7 @@ std::string hidden(const httplib::Request& request, const char* name) {
 
 std::string account_page(const httplib::Request& request) {
   std::string fields = hidden(request, "client_id") + hidden(request, "redirect_uri") +
-                       hidden(request, "code_challenge");
+                       hidden(request, "code_challenge") + hidden(request, "code_challenge_method");
   std::string buttons;
   for (const char* email : {"dev@kavun.test", "alice@kavun.test", "bob@kavun.test"}) {
     buttons += "<button name=\"email\" value=\"" + std::string(email) + "\">" + email + "</button>";
@@ -117,8 +117,12 @@ std::string account_page(const httplib::Request& request) {
 void authorize(const httplib::Request& request, httplib::Response& response) {
   if (auto problem = check_request(request); !problem.empty())
     return bad_request(response, problem);
-  response.set_header("Content-Security-Policy",
-                      "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  // The approval's redirect to the loopback address counts as a form target too.
+  const auto redirect = request.get_param_value("redirect_uri");
+  const auto origin = redirect.substr(0, redirect.find('/', std::string("http://").size()));
+  response.set_header(
+      "Content-Security-Policy",
+      "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' " + origin);
   response.set_header("Cache-Control", "no-store");
   response.set_content(account_page(request), "text/html; charset=utf-8");
 }

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "auth/base64url.hpp"
 #include "devauth/dev_sign_in.hpp"
@@ -98,8 +99,8 @@ TEST_F(DevSignInTest, AuthorizationPageListsTestAccountsAndChecksTheRequest) {
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("dev@kavun.test"), std::string::npos);
-  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("default-src 'none'"),
-            std::string::npos);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' " + kRedirect);
   for (const std::string bad :
        {consent_query("https://evil.example:1234"), consent_query("http://10.0.0.1:80"),
         consent_query("http://127.0.0.1:80@evil.example"),
@@ -108,6 +109,25 @@ TEST_F(DevSignInTest, AuthorizationPageListsTestAccountsAndChecksTheRequest) {
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 400) << bad;
   }
+}
+
+TEST_F(DevSignInTest, ThePagesOwnFormApprovesTheAccount) {
+  auto http = service_.client();
+  auto page = http.Get("/dev/oauth/authorize?" + consent_query());
+  ASSERT_TRUE(page);
+  // The hidden fields of the page's first form, submitted as the browser would.
+  const std::regex hidden_field(R"re(type="hidden" name="([a-z_]+)" value="([^"]*)")re");
+  const auto form_end = page->body.find("</form>");
+  std::string query;
+  for (std::sregex_iterator it(page->body.begin(), page->body.begin() + form_end, hidden_field),
+       end;
+       it != end; ++it) {
+    query += (*it)[1].str() + "=" + encode((*it)[2].str()) + "&";
+  }
+  auto approved = http.Get("/dev/oauth/approve?" + query + "email=dev%40kavun.test");
+  ASSERT_TRUE(approved);
+  EXPECT_EQ(approved->status, 302) << approved->body;
+  EXPECT_EQ(approved->get_header_value("Location").rfind(kRedirect + "?code=", 0), 0U);
 }
 
 TEST_F(DevSignInTest, CodeTradesOnceForTokensWithTheRightVerifier) {
