@@ -1,8 +1,10 @@
 #include "media/media_routes.hpp"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -49,6 +51,15 @@ bool matches_tag(const std::string& header, const std::string& tag) {
   return false;
 }
 
+// True when every asked range starts inside the file (a suffix range needs a non-empty file).
+bool ranges_satisfiable(const httplib::Ranges& ranges, std::uintmax_t size) {
+  return std::all_of(ranges.begin(), ranges.end(), [size](const httplib::Range& range) {
+    if (range.first < 0) return range.second > 0 && size > 0;
+    return static_cast<std::uintmax_t>(range.first) < size &&
+           (range.second < 0 || range.second >= range.first);
+  });
+}
+
 void serve_file(const httplib::Request& request, httplib::Response& response,
                 const std::filesystem::path& root) {
   const std::string relative = request.matches[1];
@@ -60,13 +71,18 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
                 error_reply(invalid ? 400 : 404, invalid ? "Invalid media path" : "Not found"));
     return;
   }
-  std::ifstream in(*file, std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.good() && !in.eof()) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(*file, error);
+  auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
+  if (error || !*in) {
     write_reply(response, error_reply(500, "Cannot read the file"));
     return;
   }
-  const auto tag = entity_tag(*file, relative, body.size());
+  std::string head(16, '\0');
+  in->read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in->gcount()));
+  in->clear();
+  const auto tag = entity_tag(*file, relative, size);
   response.set_header("ETag", tag);
   response.set_header("Cache-Control", is_content_addressed(relative)
                                            ? "public, max-age=31536000, immutable"
@@ -81,9 +97,24 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
     response.status = 304;
     return;
   }
-  const auto type = content_type_of(relative, std::string_view(body).substr(0, 16));
-  // httplib answers a Range header from this body: 206 with Content-Range, or 416.
-  response.set_content(std::move(body), type);
+  if (!ranges_satisfiable(request.ranges, size)) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return;
+  }
+  // httplib answers a Range header through the provider (206 with Content-Range, or 416),
+  // so only the asked bytes are read from the disk.
+  response.set_content_provider(
+      size, content_type_of(relative, head),
+      [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        std::array<char, 64 * 1024> chunk{};
+        in->seekg(static_cast<std::streamoff>(offset));
+        const auto wanted = std::min(length, chunk.size());
+        in->read(chunk.data(), static_cast<std::streamsize>(wanted));
+        const auto got = static_cast<std::size_t>(in->gcount());
+        if (got == 0) return false;
+        return sink.write(chunk.data(), got);
+      });
 }
 
 }  // namespace

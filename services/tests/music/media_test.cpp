@@ -67,6 +67,7 @@ TEST_F(MediaTest, AnswersByteRanges) {
   auto beyond = http.Get("/media/vocab-audio/travel/4017.mp3", {{"Range", "bytes=6000-7000"}});
   ASSERT_TRUE(beyond);
   EXPECT_EQ(beyond->status, 416);
+  EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */5000");
 }
 
 TEST_F(MediaTest, RevalidatesWithTheEntityTag) {
