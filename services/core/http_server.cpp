@@ -158,7 +158,7 @@ httplib::Server::Handler guarded(const std::string& module, RouteHandler handler
     } catch (const std::exception& error) {
       logging::module(module)->error("{} {} failed: {}", request.method, request.path,
                                      error.what());
-      write_reply(response, error_reply(500, "Internal server error"));
+      write_reply(response, error_for_path(request.path, 500, "Internal server error"));
     }
   };
 }
