@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 build="$root/${BUILD_DIR:-build}"
-if [ ! -f out/index.html ]; then
+if [ ! -f out/index.html ] || [ ! -f out/data/music/background-music.json ]; then
   (cd ui && npm run --silent build)
 fi
 node scripts/catalogue/generate.mjs media --dir "$build/media"
