@@ -19,13 +19,13 @@ std::optional<uint64_t> number(std::string_view text) {
   return value;
 }
 
-// One "first-last", "first-" or "-suffix" spec; nothing when it does not parse.
-// An unsatisfiable spec parses but yields no range (`satisfiable` false).
-std::optional<std::optional<ByteRange>> parse_spec(std::string_view spec, uint64_t total) {
-  const size_t dash = spec.find('-');
+// One "first-last", "first-" or "-suffix" range; nothing when it does not parse.
+// An unsatisfiable range parses but yields no range (`satisfiable` false).
+std::optional<std::optional<ByteRange>> parse_one_range(std::string_view part, uint64_t total) {
+  const size_t dash = part.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto first_text = trim(spec.substr(0, dash));
-  const auto last_text = trim(spec.substr(dash + 1));
+  const auto first_text = trim(part.substr(0, dash));
+  const auto last_text = trim(part.substr(dash + 1));
   if (first_text.empty()) {
     const auto suffix = number(last_text);
     if (!suffix) return std::nullopt;
@@ -56,11 +56,11 @@ RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t
   bool any_spec = false;
   while (!value.empty()) {
     const size_t comma = value.find(',');
-    const auto spec = trim(value.substr(0, comma));
+    const auto part = trim(value.substr(0, comma));
     value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
-    if (spec.empty()) continue;
+    if (part.empty()) continue;
     any_spec = true;
-    const auto parsed = parse_spec(spec, total);
+    const auto parsed = parse_one_range(part, total);
     if (!parsed) return {};  // a malformed header is ignored as a whole
     if (*parsed) request.ranges.push_back(**parsed);
   }

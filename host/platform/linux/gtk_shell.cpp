@@ -250,8 +250,8 @@ GtkWidget* GtkShell::make_window_controls() {
 }
 
 Status<> GtkShell::create_main_window() {
-  const auto& spec = setup_.window;
-  GUri* uri = g_uri_parse(spec.url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const auto& wanted = setup_.window;
+  GUri* uri = g_uri_parse(wanted.url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr) {
     std::fputs("invalid localhost url\n", stderr);
     std::exit(1);
@@ -275,7 +275,7 @@ Status<> GtkShell::create_main_window() {
   }
 
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+  webkit_settings_set_user_agent(settings, wanted.user_agent.c_str());
   webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -306,11 +306,11 @@ Status<> GtkShell::create_main_window() {
                    this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window_), spec.title.c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window_), spec.width, spec.height);
+  gtk_window_set_title(GTK_WINDOW(window_), wanted.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), wanted.width, wanted.height);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
-  gtk_widget_set_name(window_, spec.label.c_str());
+  gtk_widget_set_name(window_, wanted.label.c_str());
   // An empty title bar widget keeps client-side decorations (borders, resizing) while the
   // page runs up to the top edge; the window buttons are drawn over its top-left corner.
   GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -318,7 +318,7 @@ Status<> GtkShell::create_main_window() {
   gtk_window_set_titlebar(GTK_WINDOW(window_), titlebar);
 
   GtkWidget* overlay = gtk_overlay_new();
-  gtk_widget_set_size_request(overlay, spec.min_width, spec.min_height);
+  gtk_widget_set_size_request(overlay, wanted.min_width, wanted.min_height);
   gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay), make_window_controls());
   gtk_container_add(GTK_CONTAINER(window_), overlay);
@@ -330,7 +330,7 @@ Status<> GtkShell::create_main_window() {
                    }),
                    this);
 
-  webkit_web_view_load_uri(view_, spec.url.c_str());
+  webkit_web_view_load_uri(view_, wanted.url.c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return Done{};
