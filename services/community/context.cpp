@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "auth/bearer_user.hpp"
 #include "core/log.hpp"
 
 namespace kavun::services::community {
@@ -23,16 +24,8 @@ Reply in_transaction(const Context& context, storage::Access access, const Trans
 }
 
 Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request) {
-  if (!context.verifier->configured()) {
-    return fail(error_reply(503, "Sign-in is not configured on this service"));
-  }
-  const auto header = request.get_header_value("Authorization");
-  constexpr std::string_view kBearer = "Bearer ";
-  if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0) {
-    return fail(error_reply(401, "Not authenticated"));
-  }
-  auto uid = context.verifier->verify(std::string_view(header).substr(kBearer.size()));
-  if (!uid) return fail(error_reply(401, "Invalid ID token: " + uid.error()));
+  auto uid = auth::bearer_user(*context.verifier, request.get_header_value("Authorization"));
+  if (!uid) return fail(error_reply(uid.error().status, uid.error().text));
   return std::move(*uid);
 }
 

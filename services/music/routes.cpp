@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "auth/bearer_user.hpp"
 #include "core/json_input.hpp"
 #include "core/log.hpp"
 #include "music/base64.hpp"
@@ -17,16 +18,8 @@ Reply detail_reply(int status, const std::string& text) {
 }
 
 Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request) {
-  if (!context.verifier->configured()) {
-    return fail(detail_reply(503, "Sign-in is not configured on this service"));
-  }
-  const auto header = request.get_header_value("Authorization");
-  constexpr std::string_view kBearer = "Bearer ";
-  if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0) {
-    return fail(detail_reply(401, "Not authenticated"));
-  }
-  auto uid = context.verifier->verify(std::string_view(header).substr(kBearer.size()));
-  if (!uid) return fail(detail_reply(401, "Invalid ID token: " + uid.error()));
+  auto uid = auth::bearer_user(*context.verifier, request.get_header_value("Authorization"));
+  if (!uid) return fail(detail_reply(uid.error().status, uid.error().text));
   return std::move(*uid);
 }
 
