@@ -3,10 +3,14 @@ import { initializeApp } from "firebase/app";
 import {
   GoogleAuthProvider,
   browserLocalPersistence,
+  browserPopupRedirectResolver,
+  browserSessionPersistence,
   connectAuthEmulator,
-  getAuth,
+  indexedDBLocalPersistence,
+  initializeAuth,
   setPersistence,
 } from "firebase/auth";
+import { isDesktopHost } from "../services/bridge";
 import { settings } from "../shared/settings";
 import { firebaseOptions } from "./firebaseConfig";
 
@@ -14,7 +18,12 @@ const options = firebaseOptions(settings.firebase);
 
 export const firebaseApp = initializeApp(options);
 
-export const zemoraAuth = getAuth(firebaseApp);
+// Firebase's defaults, except that inside the desktop host no popup helper is set up: sign-in
+// goes through the system browser there, and the helper would load a remote Google script.
+export const zemoraAuth = initializeAuth(firebaseApp, {
+  persistence: [indexedDBLocalPersistence, browserLocalPersistence, browserSessionPersistence],
+  popupRedirectResolver: isDesktopHost() ? undefined : browserPopupRedirectResolver,
+});
 
 if (settings.firebaseAuthEmulatorUrl !== "") {
   connectAuthEmulator(zemoraAuth, settings.firebaseAuthEmulatorUrl, { disableWarnings: true });
