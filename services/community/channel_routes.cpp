@@ -84,12 +84,11 @@ void publish_routes(httplib::Server& server, const Context& context) {
   const char* const pattern = "/api/music/publish/([^/]+)";
   for (const bool patch : {false, true}) {
     auto handler = guarded(kModule, [context, patch](const httplib::Request& request) {
-      auto uid = signed_in_user(context, request);
-      if (!uid) return uid.error();
-      auto body = parse_json_object(request.body);
-      if (!body) return error_reply(400, body.error());
+      auto caller = signed_body(context, request);
+      if (!caller) return caller.error();
       const std::string id = id_from_path(request.matches[1]);
-      return patch ? update_metadata(context, *uid, id, *body) : publish(context, *uid, id, *body);
+      return patch ? update_metadata(context, caller->uid, id, caller->body)
+                   : publish(context, caller->uid, id, caller->body);
     });
     if (patch) {
       server.Patch(pattern, handler);
@@ -130,17 +129,15 @@ void stats_route(httplib::Server& server, const Context& context) {
 void like_route(httplib::Server& server, const Context& context) {
   server.Post("/api/music/channel-like",
               guarded(kModule, [context](const httplib::Request& request) {
-                auto uid = signed_in_user(context, request);
-                if (!uid) return uid.error();
-                auto body = parse_json_object(request.body);
-                if (!body) return error_reply(400, body.error());
-                auto key = parse_channel_key(*body, "channelId");
+                auto caller = signed_body(context, request);
+                if (!caller) return caller.error();
+                auto key = parse_channel_key(caller->body, "channelId");
                 if (!key) return error_reply(400, key.error());
-                auto like = parse_like_action(*body);
+                auto like = parse_like_action(caller->body);
                 if (!like) return error_reply(400, like.error());
                 return in_transaction(
                     context, Access::write, [&](SqlSession& session) -> Result<Reply, SqlError> {
-                      auto state = set_like(session, *key, *uid, *like, now_ms());
+                      auto state = set_like(session, *key, caller->uid, *like, now_ms());
                       if (!state) return fail(state.error());
                       return plain_reply(std::move(*state));  // the like state itself, not wrapped
                     });
@@ -150,20 +147,18 @@ void like_route(httplib::Server& server, const Context& context) {
 void report_route(httplib::Server& server, const Context& context) {
   server.Post("/api/music/report-channel",
               guarded(kModule, [context](const httplib::Request& request) {
-                auto uid = signed_in_user(context, request);
-                if (!uid) return uid.error();
-                auto body = parse_json_object(request.body);
-                if (!body) return error_reply(400, body.error());
-                auto report = parse_report(*body);
+                auto caller = signed_body(context, request);
+                if (!caller) return caller.error();
+                auto report = parse_report(caller->body);
                 if (!report) return error_reply(400, report.error());
-                return in_transaction(context, Access::write,
-                                      [&](SqlSession& session) -> Result<Reply, SqlError> {
-                                        auto id = add_report(session, *uid, *report, now_ms());
-                                        if (!id) return fail(id.error());
-                                        Json data = Json::object();
-                                        data["id"] = *id;
-                                        return data_reply(std::move(data), 201);
-                                      });
+                return in_transaction(
+                    context, Access::write, [&](SqlSession& session) -> Result<Reply, SqlError> {
+                      auto id = add_report(session, caller->uid, *report, now_ms());
+                      if (!id) return fail(id.error());
+                      Json data = Json::object();
+                      data["id"] = *id;
+                      return data_reply(std::move(data), 201);
+                    });
               }));
 }
 

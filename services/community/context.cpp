@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "auth/bearer_user.hpp"
+#include "core/json_input.hpp"
 #include "core/log.hpp"
 
 namespace kavun::services::community {
@@ -27,6 +28,14 @@ Result<std::string, Reply> signed_in_user(const Context& context, const httplib:
   auto uid = auth::bearer_user(*context.verifier, request.get_header_value("Authorization"));
   if (!uid) return fail(error_reply(uid.error().status, uid.error().text));
   return std::move(*uid);
+}
+
+Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request) {
+  auto uid = signed_in_user(context, request);
+  if (!uid) return fail(uid.error());
+  auto body = parse_json_object(request.body);
+  if (!body) return fail(error_reply(400, body.error()));
+  return SignedBody{std::move(*uid), std::move(*body)};
 }
 
 std::int64_t now_ms() {

@@ -29,6 +29,13 @@ Reply in_transaction(const Context& context, storage::Access access, const Trans
 // The signed-in user's uid from the "Authorization: Bearer …" header, or the 401 reply.
 Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request);
 
+// The signed-in user, then the request body as a JSON object; or the reply that refuses.
+struct SignedBody {
+  std::string uid;
+  Json body;
+};
+Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request);
+
 std::int64_t now_ms();
 
 }  // namespace kavun::services::community

@@ -13,19 +13,6 @@ const char* const kModule = "community";
 
 Reply playlist_not_found() { return error_reply(404, "Playlist not found"); }
 
-// Signed-in user, then the request body as a JSON object; or the reply that refuses.
-struct SignedBody {
-  std::string uid;
-  Json body;
-};
-Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request) {
-  auto uid = signed_in_user(context, request);
-  if (!uid) return fail(uid.error());
-  auto body = parse_json_object(request.body);
-  if (!body) return fail(error_reply(400, body.error()));
-  return SignedBody{std::move(*uid), std::move(*body)};
-}
-
 // Runs change() on the user's playlist inside one transaction and answers the playlist as
 // it is afterwards. change() gives the refusal reply, if any.
 using Change = std::function<Result<std::optional<Reply>, SqlError>(SqlSession&)>;
