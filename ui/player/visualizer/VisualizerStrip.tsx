@@ -1,6 +1,9 @@
-import type { JSX } from "react";
+import { useRef, type JSX } from "react";
+import { useVisualizer } from "./useVisualizer";
 
-/** Spectrum strip drawn over the bottom of an audio card. */
-export function VisualizerStrip(_props: { audio: HTMLAudioElement | null; accent: string }): JSX.Element {
-  return <div className="pointer-events-none absolute inset-x-0 bottom-0 h-24" aria-hidden="true" />;
+/** The live spectrum of the playing track, in the card's accent; the analyser draws inside. */
+export function VisualizerStrip({ audio, accent }: { audio: HTMLAudioElement | null; accent: string }): JSX.Element {
+  const container = useRef<HTMLDivElement>(null);
+  useVisualizer(container, audio, accent);
+  return <div ref={container} className="pointer-events-none h-20 w-full md:h-[120px]" data-testid="visualizer-strip" aria-hidden="true" />;
 }

@@ -1,0 +1,152 @@
+// The spectrum analyser drawn in the strip: an AnalyserNode between the source and the output,
+// read once per animation frame, grouped into semitone bands and painted as bars with a faint
+// mirror below them on a transparent canvas. Loaded on demand by the first strip that needs it.
+import type { SpectrumSettings } from "./analyserSettings";
+import { bandLevel, barGeometry, semitoneBands, type Band } from "./spectrumBands";
+import type { GradientSpec } from "./trackGradient";
+
+export interface SpectrumAnalyserOptions {
+  audioCtx: AudioContext;
+  /** The element's source node, or the element itself when making the node failed. */
+  source: AudioNode | HTMLMediaElement;
+  settings: Readonly<SpectrumSettings>;
+}
+
+export interface SpectrumAnalyser {
+  registerGradient(name: string, gradient: GradientSpec): void;
+  setGradient(name: string): void;
+  destroy(): void;
+}
+
+export type SpectrumAnalyserClass = new (container: HTMLElement, options: SpectrumAnalyserOptions) => SpectrumAnalyser;
+
+function isAudioNode(source: AudioNode | HTMLMediaElement): source is AudioNode {
+  return typeof (source as AudioNode).connect === "function";
+}
+
+export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
+  private readonly canvas: HTMLCanvasElement;
+  private readonly painter: CanvasRenderingContext2D;
+  private readonly input: AudioNode;
+  private readonly analyser: AnalyserNode;
+  private readonly bins: Uint8Array<ArrayBuffer>;
+  private readonly binHz: number;
+  private readonly bands: Band[];
+  private readonly settings: Readonly<SpectrumSettings>;
+  private readonly gradients = new Map<string, GradientSpec>();
+  private readonly resizeObserver: ResizeObserver | null;
+  private gradientName = "";
+  private fill: CanvasGradient | null = null;
+  private frame = 0;
+  private destroyed = false;
+
+  constructor(
+    private readonly container: HTMLElement,
+    { audioCtx, source, settings }: SpectrumAnalyserOptions,
+  ) {
+    this.settings = settings;
+    this.canvas = document.createElement("canvas");
+    const painter = this.canvas.getContext("2d");
+    if (!painter) throw new Error("2D canvas is not available");
+    this.painter = painter;
+
+    this.input = isAudioNode(source) ? source : audioCtx.createMediaElementSource(source);
+    this.analyser = audioCtx.createAnalyser();
+    this.analyser.fftSize = settings.fftSize;
+    this.analyser.smoothingTimeConstant = settings.smoothing;
+    this.analyser.maxDecibels = settings.maxDecibels;
+    this.analyser.minDecibels = settings.minDecibels;
+    this.input.connect(this.analyser);
+    this.analyser.connect(audioCtx.destination);
+
+    this.bins = new Uint8Array(this.analyser.frequencyBinCount);
+    this.binHz = audioCtx.sampleRate / settings.fftSize;
+    this.bands = semitoneBands(settings.minFreq, settings.maxFreq, settings.bandsPerOctave);
+
+    this.canvas.style.display = "block";
+    this.canvas.style.width = "100%";
+    this.canvas.style.height = "100%";
+    container.appendChild(this.canvas);
+    this.resize();
+    this.resizeObserver = typeof ResizeObserver === "function" ? new ResizeObserver(() => this.resize()) : null;
+    this.resizeObserver?.observe(container);
+    this.frame = requestAnimationFrame(this.draw);
+  }
+
+  registerGradient(name: string, gradient: GradientSpec): void {
+    this.gradients.set(name, gradient);
+    if (name === this.gradientName) this.fill = null;
+  }
+
+  setGradient(name: string): void {
+    if (!this.gradients.has(name)) throw new Error(`unknown gradient ${name}`);
+    this.gradientName = name;
+    this.fill = null;
+  }
+
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    cancelAnimationFrame(this.frame);
+    this.resizeObserver?.disconnect();
+    try {
+      this.input.disconnect(this.analyser);
+    } catch {
+      // already disconnected by its owner
+    }
+    this.analyser.disconnect();
+    this.canvas.remove();
+  }
+
+  private resize(): void {
+    const ratio = window.devicePixelRatio || 1;
+    this.canvas.width = Math.max(1, Math.round(this.container.clientWidth * ratio));
+    this.canvas.height = Math.max(1, Math.round(this.container.clientHeight * ratio));
+    this.fill = null;
+  }
+
+  /** Vertical gradient over the bars' height, rebuilt only when the gradient or the size changes. */
+  private barFill(barsHeight: number): CanvasGradient | null {
+    if (this.fill) return this.fill;
+    const spec = this.gradients.get(this.gradientName);
+    if (!spec) return null;
+    const fill = this.painter.createLinearGradient(0, 0, 0, barsHeight);
+    for (const stop of spec.colorStops) fill.addColorStop(stop.pos, stop.color);
+    this.fill = fill;
+    return fill;
+  }
+
+  private readonly draw = (): void => {
+    if (this.destroyed) return;
+    this.frame = requestAnimationFrame(this.draw);
+    const { width, height } = this.canvas;
+    const { barSpace, reflexRatio, reflexAlpha, fillAlpha } = this.settings;
+    const geometry = barGeometry(width, height, this.bands.length, barSpace, reflexRatio);
+    const painter = this.painter;
+    painter.clearRect(0, 0, width, height);
+    const fill = this.barFill(geometry.barsHeight);
+    if (!fill) return;
+    this.analyser.getByteFrequencyData(this.bins);
+    painter.globalAlpha = fillAlpha;
+    painter.fillStyle = fill;
+    this.bands.forEach((band, index) => {
+      const barHeight = bandLevel(this.bins, band, this.binHz) * geometry.barsHeight;
+      if (barHeight <= 0) return;
+      painter.fillRect(index * geometry.slot + geometry.offset, geometry.barsHeight - barHeight, geometry.barWidth, barHeight);
+    });
+    if (geometry.reflexHeight > 0 && geometry.barsHeight > 0) this.drawReflection(geometry.barsHeight, geometry.reflexHeight, reflexAlpha);
+    painter.globalAlpha = 1;
+  };
+
+  /** The bars' area, flipped and squeezed into the strip's lowest part, at low opacity. */
+  private drawReflection(barsHeight: number, reflexHeight: number, alpha: number): void {
+    const { width, height } = this.canvas;
+    const painter = this.painter;
+    painter.save();
+    painter.globalAlpha = alpha;
+    painter.translate(0, height);
+    painter.scale(1, -reflexHeight / barsHeight);
+    painter.drawImage(this.canvas, 0, 0, width, barsHeight, 0, 0, width, barsHeight);
+    painter.restore();
+  }
+}
