@@ -1,12 +1,11 @@
-import { useLanguage } from "../shell/language/languageContext";
-import { TEXT } from "../shell/texts";
+import { PlayerEngine } from "./engine/PlayerEngine";
+import { PlayerLayout } from "./screen/PlayerLayout";
 
-/** Stands in for the player until the playback engine arrives. */
+/** The main screen: the playback engine and the feed it plays. */
 export default function PlayerScreen() {
-  const { t } = useLanguage();
   return (
-    <div className="flex h-full items-center justify-center text-sm text-white/40" data-testid="main-screen">
-      {t(TEXT.mainScreenPlaceholder)}
-    </div>
+    <PlayerEngine>
+      <PlayerLayout />
+    </PlayerEngine>
   );
 }

@@ -1,0 +1,106 @@
+// The engine's one component: it creates the engine for the screen's lifetime, owns the audio
+// element (hidden) and the local video element (drawn over the feed), and hands the store and
+// actions to everything below it.
+import { useEffect, useState, type ReactNode } from "react";
+import { useZemoraAuth } from "../../auth/sessionContext";
+import { loadCatalogueTracks } from "../../library/loaders";
+import { communityService } from "../../services/clients";
+import { useLanguage } from "../../shell/language/languageContext";
+import { resumeIfSuspended, resumeVisualizerCtx } from "../visualizer/audioContext";
+import { createAudioCache } from "./audioCache";
+import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
+import { elementSourceFor } from "./localMedia";
+import { LocalVideoLayer } from "./LocalVideoLayer";
+import { PlayerContext, type PlayerHandle } from "./PlayerContext";
+import { pageStorage } from "./storage";
+import { createStore, initialPlayerState } from "./store";
+
+// The memory level of the audio cache outlives a remount of the screen.
+let sharedCache: ReturnType<typeof createAudioCache> | null = null;
+
+function audioCache() {
+  sharedCache ??= createAudioCache({
+    indexedDB: typeof indexedDB === "undefined" ? null : indexedDB,
+    storage: pageStorage(),
+  });
+  return sharedCache;
+}
+
+function createElements() {
+  const audio = document.createElement("audio");
+  audio.dataset.kavunAudio = "";
+  audio.hidden = true;
+  const video = document.createElement("video");
+  video.dataset.kavunVideo = "";
+  return { audio, video };
+}
+
+interface Instance extends PlayerHandle {
+  engine: Engine;
+  video: HTMLVideoElement;
+  audio: HTMLAudioElement;
+}
+
+function createInstance(): Instance {
+  const store = createStore(initialPlayerState());
+  const { audio, video } = createElements();
+  const engine = createPlayerEngine({
+    store,
+    audio,
+    video,
+    storage: pageStorage(),
+    cache: audioCache(),
+    fetch: (url, init) => fetch(url, init),
+    loadChannelTracks: loadCatalogueTracks,
+    playlists: {
+      listPlaylists: () => communityService.listPlaylists(),
+      addTrackToPlaylist: (playlistId, track) => communityService.addTrackToPlaylist(playlistId, track),
+      reportPlayed: (trackId) => communityService.reportTrackPlayed(trackId),
+    },
+    events: window,
+    videoSource: elementSourceFor,
+    resumeAudioContext: resumeIfSuspended,
+    mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
+  });
+  return { store, actions: engine.actions, engine, audio, video };
+}
+
+interface AutomationWindow {
+  __kavunPlayer?: PlayerHandle & { engine: Engine };
+}
+
+export function PlayerEngine({ children }: { children: ReactNode }) {
+  const [instance] = useState(createInstance);
+  const { user } = useZemoraAuth();
+  const { isVietnamese } = useLanguage();
+
+  useEffect(() => {
+    const { engine, audio, store, actions } = instance;
+    document.body.appendChild(audio);
+    engine.start();
+    // Any click or touch may be the gesture that lets the audio context run.
+    const unlock = () => resumeVisualizerCtx();
+    window.addEventListener("click", unlock, true);
+    window.addEventListener("touchstart", unlock, true);
+    // Automated test sessions drive the player through its own operations.
+    if (navigator.webdriver) (window as AutomationWindow).__kavunPlayer = { store, actions, engine };
+    return () => {
+      window.removeEventListener("click", unlock, true);
+      window.removeEventListener("touchstart", unlock, true);
+      engine.dispose();
+      audio.remove();
+      delete (window as AutomationWindow).__kavunPlayer;
+    };
+  }, [instance]);
+
+  const uid = user?.uid ?? null;
+  useEffect(() => instance.engine.setUser(uid), [instance, uid]);
+  useEffect(() => instance.engine.setLanguage(isVietnamese), [instance, isVietnamese]);
+
+  return (
+    <PlayerContext.Provider value={instance}>
+      {children}
+      <LocalVideoLayer video={instance.video} />
+    </PlayerContext.Provider>
+  );
+}

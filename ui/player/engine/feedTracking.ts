@@ -1,0 +1,162 @@
+// Scroll tracking of the feed: which slide is at least 55 % visible, and programmatic scrolls
+// that suspend the tracking so its reports do not fight them.
+import type { FeedBox } from "./types";
+
+export const VISIBLE_RATIO = 0.55;
+
+export interface FeedTrackingOptions {
+  /** A slide element is at least 55 % visible inside the feed. */
+  onVisible(index: number): void;
+  /** The feed's box in the window changed (or the feed went: null). */
+  onFeedBox?(box: FeedBox | null): void;
+}
+
+export function createFeedTracking(options: FeedTrackingOptions) {
+  let feed: HTMLElement | null = null;
+  let observer: IntersectionObserver | null = null;
+  let resizeObserver: ResizeObserver | null = null;
+  const slides = new Map<number, HTMLElement>();
+  let suspended = false;
+  const timers = new Set<ReturnType<typeof setTimeout>>();
+
+  function report(entries: IntersectionObserverEntry[]) {
+    if (suspended) return;
+    for (const entry of entries) {
+      if (!entry.isIntersecting || entry.intersectionRatio < VISIBLE_RATIO) continue;
+      const index = Number((entry.target as HTMLElement).dataset.slideIndex);
+      if (Number.isInteger(index)) options.onVisible(index);
+    }
+  }
+
+  /** A new observer reports every observed slide once: the active slide is reported again. */
+  function rebuild() {
+    observer?.disconnect();
+    observer = null;
+    if (!feed || typeof IntersectionObserver === "undefined") return;
+    observer = new IntersectionObserver(report, { root: feed, threshold: VISIBLE_RATIO });
+    for (const element of slides.values()) observer.observe(element);
+  }
+
+  function measureFeed() {
+    if (!feed) return options.onFeedBox?.(null);
+    const rect = feed.getBoundingClientRect();
+    options.onFeedBox?.({ left: rect.left, top: rect.top, width: rect.width, height: rect.height });
+  }
+
+  function watchBox() {
+    resizeObserver?.disconnect();
+    resizeObserver = null;
+    measureFeed();
+    if (feed && typeof ResizeObserver !== "undefined") {
+      resizeObserver = new ResizeObserver(measureFeed);
+      resizeObserver.observe(feed);
+    }
+  }
+
+  function later(ms: number, work: () => void) {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      work();
+    }, ms);
+    timers.add(timer);
+  }
+
+  function scrollTo(index: number, behavior: ScrollBehavior) {
+    if (!feed) return;
+    const top = index * feed.clientHeight;
+    if (typeof feed.scrollTo === "function") feed.scrollTo({ top, behavior });
+    else feed.scrollTop = top;
+  }
+
+  return {
+    attachFeed(element: HTMLElement | null) {
+      if (element === feed) return;
+      feed = element;
+      rebuild();
+      watchBox();
+    },
+
+    measureFeed,
+
+    attachSlide(index: number, element: HTMLElement | null) {
+      const current = slides.get(index);
+      if (element) {
+        if (current === element) return;
+        if (current) observer?.unobserve(current);
+        slides.set(index, element);
+        observer?.observe(element);
+        return;
+      }
+      // React detaches and re-attaches the same element when the callback changes: only a
+      // slide that really left the page is forgotten (and never re-reported).
+      queueMicrotask(() => {
+        if (current && !current.isConnected && slides.get(index) === current) {
+          observer?.unobserve(current);
+          slides.delete(index);
+        }
+      });
+    },
+
+    /** Forgets every slide element (the feed is about to be replaced). */
+    forgetSlides() {
+      observer?.disconnect();
+      slides.clear();
+      rebuild();
+    },
+
+    rebuild,
+
+    get isSuspended() {
+      return suspended;
+    },
+
+    suspend() {
+      suspended = true;
+    },
+
+    resumeAfter(ms: number) {
+      later(ms, () => {
+        suspended = false;
+      });
+    },
+
+    /** Scrolls so the slide fills the feed, with tracking suspended for `settleMs`. */
+    scrollToSlide(index: number, behavior: ScrollBehavior, settleMs: number) {
+      suspended = true;
+      scrollTo(index, behavior);
+      later(settleMs, () => {
+        suspended = false;
+      });
+    },
+
+    /** Suspend, scroll to the top now, again instantly after `firstMs`, resume `thenMs` later. */
+    resetToTop(firstMs: number, thenMs: number) {
+      suspended = true;
+      scrollTo(0, "instant");
+      later(firstMs, () => {
+        scrollTo(0, "instant");
+        later(thenMs, () => {
+          suspended = false;
+        });
+      });
+    },
+
+    scrollByPages(pages: number) {
+      if (!feed) return;
+      const top = feed.scrollTop + pages * feed.clientHeight;
+      if (typeof feed.scrollTo === "function") feed.scrollTo({ top, behavior: "smooth" });
+      else feed.scrollTop = top;
+    },
+
+    feedElement: () => feed,
+
+    dispose() {
+      observer?.disconnect();
+      resizeObserver?.disconnect();
+      for (const timer of timers) clearTimeout(timer);
+      timers.clear();
+    },
+  };
+}
+
+export type FeedTracking = ReturnType<typeof createFeedTracking>;
