@@ -1,0 +1,31 @@
+import "./playerScreen.css";
+import { usePlayerState } from "../engine/PlayerContext";
+import { AltViewPanel } from "./AltViewPanel";
+import { Feed } from "./Feed";
+import { LibraryArea } from "./LibraryArea";
+import { contentLeft, isLibraryPinned } from "./panelLayout";
+import { SaveDialog } from "./SaveDialog";
+import { SidebarToggle } from "./SidebarToggle";
+import { TapPrompt } from "./TapPrompt";
+import { useSizeClass } from "./useSizeClass";
+
+/** Everything under the top area: library panel, feed, views, dialog and prompts. */
+export function PlayerLayout() {
+  const size = useSizeClass();
+  const collapsed = usePlayerState((s) => s.sidebarCollapsed);
+  const view = usePlayerState((s) => s.view);
+  const left = contentLeft(size, collapsed);
+  const inFeed = view === "library";
+
+  return (
+    <div data-testid="player-layout" className="absolute inset-0 overflow-hidden bg-[#06060f] text-white">
+      <Feed size={size} left={left} hidden={!inFeed} />
+      <LibraryArea pinned={isLibraryPinned(size, collapsed)} />
+      {/* The sidebar only changes the layout where the panel is pinned: wide windows. */}
+      {inFeed && size === "wide" && <SidebarToggle />}
+      {!inFeed && <AltViewPanel left={left} />}
+      <SaveDialog />
+      {size === "narrow" && <TapPrompt />}
+    </div>
+  );
+}
