@@ -2,6 +2,7 @@
 
 #include "auth/google_auth_command.hpp"
 #include "files/file_commands.hpp"
+#include "media/local_media_command.hpp"
 #include "updates/update_commands.hpp"
 
 namespace kavun::app {
@@ -14,7 +15,7 @@ bridge::CommandResult get_app_build_info(const bridge::Json&, bridge::CommandCon
 
 }  // namespace
 
-std::vector<bridge::Command> host_commands() {
+std::vector<bridge::Command> host_commands(std::string local_media_base) {
   using bridge::RunsOn;
   return {
       {"open_google_auth", RunsOn::Runtime, open_google_auth_command},
@@ -23,6 +24,7 @@ std::vector<bridge::Command> host_commands() {
       {"copy_files_to_playlist_dir", RunsOn::Runtime, copy_files_to_playlist_dir_command},
       {"read_audio_files_in_dir", RunsOn::MainThread, read_audio_files_in_dir_command},
       {"get_app_build_info", RunsOn::MainThread, get_app_build_info},
+      media::local_media_base_command(std::move(local_media_base)),
   };
 }
 

@@ -16,6 +16,7 @@
 #include "config/app_config.hpp"
 #include "config/app_paths.hpp"
 #include "logging/log.hpp"
+#include "media/local_media_server.hpp"
 #include "server/bundle_handler.hpp"
 #include "server/ui_server.hpp"
 
@@ -100,11 +101,17 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   // The window's first load must find the server listening (or known to have failed).
   (void)ui_server->wait_until_bound();
 
-  AsyncRuntime runtime(kRuntimeThreads);
-  bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};
-  bridge::Dispatcher dispatcher(host_commands(), (*shell)->shell_operations(), command_context);
   const auto scope = make_asset_scope(context.config, **shell);
   const std::string ui_origin = context.config.ui_origin;
+  // Media elements load local files from a loopback route; the program runs on without it.
+  auto media_server = media::LocalMediaServer::start(scope, ui_origin);
+  if (!media_server) logging::module("media")->error("{}", media_server.error());
+  std::string media_base = media_server ? (*media_server)->base() : std::string();
+
+  AsyncRuntime runtime(kRuntimeThreads);
+  bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};
+  bridge::Dispatcher dispatcher(host_commands(std::move(media_base)), (*shell)->shell_operations(),
+                                command_context);
 
   platform::ShellSetup setup{
       .window = main_window_spec(context.config),

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "assets/asset_file.hpp"
 #include "assets/byte_ranges.hpp"
 #include "bundle/content_type.hpp"
-#include "common/percent_encoding.hpp"
 
 namespace kavun::assets {
 namespace {
@@ -14,13 +14,6 @@ namespace fs = std::filesystem;
 
 AssetReply refuse(int status, std::string text) {
   return AssetReply{status, "text/plain", {}, std::move(text)};
-}
-
-bool has_parent_component(const fs::path& path) {
-  for (const auto& part : path) {
-    if (part == "..") return true;
-  }
-  return false;
 }
 
 std::string read_span(const fs::path& path, uint64_t first, uint64_t length) {
@@ -77,25 +70,11 @@ AssetReply file_reply(const fs::path& path, std::optional<std::string_view> rang
 
 }  // namespace
 
-std::string decode_asset_path(std::string_view uri_path) {
-  if (uri_path.starts_with('/')) uri_path.remove_prefix(1);
-  return percent_decode_lossy(uri_path);
-}
-
 AssetReply answer_asset_request(const AssetRequest& request, const AssetScope& scope,
                                 const BoundarySource& make_boundary) {
-  const std::string text_path = decode_asset_path(request.uri_path);
-  const fs::path path = text_path;
-  AssetReply reply;
-  if (has_parent_component(path)) {
-    reply = refuse(403, "asset protocol refuses a path with a \"..\" component: " + text_path);
-  } else if (!scope.allows(path)) {
-    reply = refuse(403, "asset protocol not configured to allow the path: " + text_path);
-  } else if (!fs::is_regular_file(path)) {
-    reply = refuse(404, "File does not exist at path: " + text_path);
-  } else {
-    reply = file_reply(path, request.range, make_boundary);
-  }
+  const auto file = locate_asset_file(request.uri_path, scope);
+  AssetReply reply = file ? file_reply(*file, request.range, make_boundary)
+                          : refuse(file.error().status, file.error().text);
   if (request.origin)
     reply.headers.emplace_back("Access-Control-Allow-Origin", std::string(*request.origin));
   reply.headers.emplace_back("Access-Control-Expose-Headers", "Content-Range, Content-Length");

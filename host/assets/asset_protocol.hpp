@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "assets/asset_file.hpp"
 #include "assets/asset_scope.hpp"
 
 namespace kavun::assets {
@@ -29,8 +30,5 @@ using BoundarySource = std::function<std::string()>;
 
 AssetReply answer_asset_request(const AssetRequest& request, const AssetScope& scope,
                                 const BoundarySource& make_boundary);
-
-// The file path an asset URL path stands for.
-std::string decode_asset_path(std::string_view uri_path);
 
 }  // namespace kavun::assets

@@ -25,6 +25,8 @@ std::string_view reason(int status) {
   switch (status) {
     case 200:
       return "OK";
+    case 204:
+      return "No Content";
     case 206:
       return "Partial Content";
     case 400:
@@ -33,6 +35,8 @@ std::string_view reason(int status) {
       return "Forbidden";
     case 404:
       return "Not Found";
+    case 405:
+      return "Method Not Allowed";
     case 416:
       return "Range Not Satisfiable";
     default:
@@ -75,14 +79,18 @@ std::optional<HttpRequest> parse_request_head(std::string_view head) {
   return request;
 }
 
-std::string serialize_response(const HttpResponse& response, bool keep_alive) {
+std::string serialize_head(const HttpResponse& response, bool keep_alive) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                     std::string(reason(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-  out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+  const uint64_t length = response.file ? response.file->length : response.body.size();
+  out += "Content-Length: " + std::to_string(length) + "\r\n";
   out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
-  out += response.body;
   return out;
+}
+
+std::string serialize_response(const HttpResponse& response, bool keep_alive) {
+  return serialize_head(response, keep_alive) + response.body;
 }
 
 }  // namespace kavun::server

@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,16 +21,29 @@ struct HttpRequest {
   [[nodiscard]] std::string path() const;
 };
 
+// Bytes of an open file sent as the body: the connection reads and writes them piece by
+// piece, so a large media file never sits whole in memory.
+struct FileSpan {
+  std::shared_ptr<std::ifstream> file;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+
 struct HttpResponse {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;
+  std::string body;                             // used when `file` is empty
+  std::optional<FileSpan> file = std::nullopt;  // a streamed body instead of `body`
 };
 
 // Parses the request line and headers (the text up to the blank line, without it).
 std::optional<HttpRequest> parse_request_head(std::string_view head);
 
-// Status line, headers, Content-Length and body, ready to send.
+// Status line, headers and Content-Length (of the file span or of the body), ending with the
+// blank line.
+std::string serialize_head(const HttpResponse& response, bool keep_alive);
+
+// The head followed by the in-memory body, ready to send.
 std::string serialize_response(const HttpResponse& response, bool keep_alive);
 
 }  // namespace kavun::server

@@ -84,15 +84,42 @@ class Connection : public std::enable_shared_from_this<Connection> {
     timer_.cancel();
     auto response = handler_(request);
     if (!response) return close();
-    const bool keep_alive = wants_keep_alive(request);
-    auto bytes = std::make_shared<std::string>(serialize_response(*response, keep_alive));
-    asio::async_write(
-        socket_, asio::buffer(*bytes),
-        [self = shared_from_this(), bytes, keep_alive](const asio::error_code& error, size_t) {
-          // A client that went away is not an error of the server's.
-          if (error || !keep_alive) return self->close();
-          self->read_head();
-        });
+    keep_alive_ = wants_keep_alive(request);
+    // A HEAD answer is the GET answer's head alone, Content-Length included.
+    const bool head_only = request.method == "HEAD";
+    auto bytes =
+        std::make_shared<std::string>(head_only ? serialize_head(*response, keep_alive_)
+                                                : serialize_response(*response, keep_alive_));
+    body_file_ = head_only || !response->file ? FileSpan{} : std::move(*response->file);
+    asio::async_write(socket_, asio::buffer(*bytes),
+                      [self = shared_from_this(), bytes](const asio::error_code& error, size_t) {
+                        // A client that went away is not an error of the server's.
+                        if (error) return self->close();
+                        self->send_file_piece();
+                      });
+  }
+
+  // Sends the file body one piece at a time; the next piece is read only once the client
+  // took the previous one, so a slow reader holds one piece in memory, not the file.
+  void send_file_piece() {
+    constexpr uint64_t kPiece = 256 * 1024;
+    if (body_file_.length == 0) {
+      body_file_ = {};
+      if (!keep_alive_) return close();
+      return read_head();
+    }
+    piece_.resize(std::min(body_file_.length, kPiece));
+    body_file_.file->seekg(static_cast<std::streamoff>(body_file_.offset));
+    body_file_.file->read(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+    // A file that shrank since the head was sent cannot keep the promised length.
+    if (static_cast<uint64_t>(body_file_.file->gcount()) != piece_.size()) return close();
+    body_file_.offset += piece_.size();
+    body_file_.length -= piece_.size();
+    asio::async_write(socket_, asio::buffer(piece_),
+                      [self = shared_from_this()](const asio::error_code& error, size_t) {
+                        if (error) return self->close();
+                        self->send_file_piece();
+                      });
   }
 
   static bool wants_keep_alive(const HttpRequest& request) {
@@ -104,6 +131,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   tcp::socket socket_;
   asio::steady_timer timer_;
   std::string buffer_;
+  bool keep_alive_ = true;
+  FileSpan body_file_;  // what is left of the file body being sent, if any
+  std::string piece_;   // the piece of it being written
   const RequestHandler& handler_;
   const UiServerOptions& options_;
 };

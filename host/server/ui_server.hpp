@@ -1,7 +1,8 @@
 #pragma once
 // The local UI server: HTTP/1.1 on one dedicated thread. Every connection is read
 // asynchronously, but requests are answered one at a time, in the order they arrive, by the
-// same thread. Idle keep-alive connections are closed after a short while.
+// same thread. File bodies are streamed piece by piece, so a long answer does not hold the
+// others up. Idle keep-alive connections are closed after a short while.
 #include <chrono>
 #include <functional>
 #include <future>

@@ -1,0 +1,101 @@
+#include "media/media_route.hpp"
+
+#include <filesystem>
+
+#include "assets/asset_file.hpp"
+#include "assets/byte_ranges.hpp"
+#include "media/media_secret.hpp"
+#include "media/media_type.hpp"
+
+namespace kavun::media {
+namespace {
+
+namespace fs = std::filesystem;
+using server::HttpResponse;
+
+HttpResponse text_reply(int status, std::string text) {
+  return HttpResponse{status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(text), {}};
+}
+
+// The path after "/<secret>", starting with "/", or nothing when the secret is wrong.
+std::optional<std::string> path_after_secret(const std::string& path, const std::string& secret) {
+  if (!path.starts_with('/')) return std::nullopt;
+  const size_t end = path.find('/', 1);
+  if (end == std::string::npos) return std::nullopt;
+  if (!secret_matches(std::string_view(path).substr(1, end - 1), secret)) return std::nullopt;
+  return path.substr(end);
+}
+
+std::string content_range(uint64_t first, uint64_t last, uint64_t total) {
+  return "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
+         std::to_string(total);
+}
+
+HttpResponse file_reply(const fs::path& path, const std::optional<std::string>& range_header) {
+  auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+  std::error_code error;
+  const uint64_t total = fs::file_size(path, error);
+  if (!*file || error) return text_reply(403, "the file cannot be read");
+  std::string head(16, '\0');
+  file->read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(file->gcount()));
+  file->clear();
+
+  const auto request = assets::parse_range_header(range_header, total);
+  if (request.outcome == assets::RangeOutcome::Unsatisfiable) {
+    auto reply = text_reply(416, "");
+    reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(total));
+    return reply;
+  }
+  HttpResponse reply{200, {{"Content-Type", media_type_for(path, head)}}, {}, {}};
+  // Media elements ask for one range at a time; several at once are answered with the whole
+  // file, as HTTP lets a server ignore Range.
+  if (request.outcome == assets::RangeOutcome::Partial && request.ranges.size() == 1) {
+    const auto& range = request.ranges.front();
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", content_range(range.first, range.last, total));
+    reply.file = server::FileSpan{std::move(file), range.first, range.length()};
+  } else {
+    reply.file = server::FileSpan{std::move(file), 0, total};
+  }
+  return reply;
+}
+
+HttpResponse preflight_reply() {
+  return HttpResponse{204,
+                      {{"Access-Control-Allow-Methods", "GET, HEAD, OPTIONS"},
+                       {"Access-Control-Allow-Headers", "Range"},
+                       {"Access-Control-Max-Age", "600"}},
+                      {},
+                      {}};
+}
+
+HttpResponse route(const server::HttpRequest& request, const MediaRouteSettings& settings) {
+  const auto file_path = path_after_secret(request.path(), settings.secret);
+  if (!file_path) return text_reply(404, "not found");
+  if (request.method == "OPTIONS") return preflight_reply();
+  if (request.method != "GET" && request.method != "HEAD") {
+    auto reply = text_reply(405, "only GET and HEAD are served");
+    reply.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
+    return reply;
+  }
+  const auto file = assets::locate_asset_file(*file_path, settings.scope);
+  if (!file) return text_reply(file.error().status, file.error().text);
+  return file_reply(*file, request.header("Range"));
+}
+
+}  // namespace
+
+HttpResponse answer_media_request(const server::HttpRequest& request,
+                                  const MediaRouteSettings& settings) {
+  auto reply = route(request, settings);
+  // The page reads media from this other origin: its visualizer needs the element's samples.
+  reply.headers.emplace_back("Access-Control-Allow-Origin", settings.allowed_origin);
+  reply.headers.emplace_back("Access-Control-Expose-Headers",
+                             "Content-Range, Content-Length, Accept-Ranges");
+  reply.headers.emplace_back("Accept-Ranges", "bytes");
+  reply.headers.emplace_back("Cache-Control", "no-store");
+  return reply;
+}
+
+}  // namespace kavun::media
