@@ -13,6 +13,8 @@ DEB_PACKAGES=(
   xvfb xauth dbus-x11 at-spi2-core nginx wrk minisign postgresql
   chromium nodejs npm curl ca-certificates openssl
   sox libsox-fmt-mp3 ffmpeg imagemagick
+  # H.264 and AAC decoders for the web view's media elements (MP4 videos)
+  gstreamer1.0-libav
 )
 
 missing=()
