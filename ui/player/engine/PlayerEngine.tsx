@@ -6,7 +6,7 @@ import { useZemoraAuth } from "../../auth/sessionContext";
 import { loadCatalogueTracks } from "../../library/loaders";
 import { communityService } from "../../services/clients";
 import { useLanguage } from "../../shell/language/languageContext";
-import { resumeIfSuspended, resumeVisualizerCtx } from "../visualizer/audioContext";
+import { resumeVisualizerCtx } from "../visualizer/audioContext";
 import { createAudioCache } from "./audioCache";
 import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
 import { elementSourceFor } from "./localMedia";
@@ -59,7 +59,7 @@ function createInstance(): Instance {
     },
     events: window,
     videoSource: elementSourceFor,
-    resumeAudioContext: resumeIfSuspended,
+    resumeAudioContext: resumeVisualizerCtx,
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
   });
   return { store, actions: engine.actions, engine, audio, video };

@@ -1,145 +1,263 @@
+// Pure rules of the playback engine, as tables.
 import { describe, expect, it } from "vitest";
-import { badgeText, channelMeta } from "../../player/screen/channelMeta";
-import { cardFallbackTitle, downloadLabel, formatCount, formatTime, listFallbackTitle } from "../../player/screen/formats";
-import { initialRememberedVolume, rememberSliderVolume, toggleMute } from "../../player/screen/muteMemory";
-import { contentLeft, isLibraryPinned } from "../../player/screen/panelLayout";
-import { isLocalFile, slideKind } from "../../player/screen/slideKind";
-import { trackListScrollTop } from "../../player/screen/trackListScroll";
-import { sizeClassOf } from "../../player/screen/windowSize";
+import { HISTORY_LIMIT, historyKey, queueKey, takeNextBatch } from "../../player/engine/channelQueue";
+import { fadeInVolumes, mediaSessionMetadata, nearFeedEnd, nextIndex, shareText } from "../../player/engine/feedRules";
+import { readLastContext, startPlan, LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
+import { mediaRouteUrl } from "../../player/engine/localMedia";
+import { shouldRetry } from "../../player/engine/mediaRetry";
+import { readLikes, readShuffle } from "../../player/engine/playerSettings";
+import { nextPlaylistSlides, playlistOrder, toPlaylistSlide } from "../../player/engine/playlistStart";
+import { shuffled } from "../../player/engine/shuffle";
+import { isCacheableWebUrl, sourceKind } from "../../player/engine/sourceKind";
+import type { KeyValueStore } from "../../player/engine/storage";
+import type { Track } from "../../shared/track";
 
-describe("formats", () => {
-  it.each([
-    [0, ""],
-    [-3, ""],
-    [Number.NaN, ""],
-    [0.4, "0:00"],
-    [9, "0:09"],
-    [187, "3:07"],
-    [187.9, "3:07"],
-    [3600, "60:00"],
-  ])("time %s is %j", (seconds, text) => {
-    expect(formatTime(seconds)).toBe(text);
+function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { data: Map<string, string> } {
+  const data = new Map(Object.entries(initial));
+  return {
+    data,
+    getItem: (key) => data.get(key) ?? null,
+    setItem: (key, value) => void data.set(key, value),
+    removeItem: (key) => void data.delete(key),
+  };
+}
+
+const track = (id: string, extra: Partial<Track> = {}): Track => ({ id, title: id, audioUrl: `http://x/${id}.mp3`, ...extra });
+const ids = (list: { id: string }[]) => list.map((item) => item.id);
+/** A random source that always picks index 0: the shuffle then rotates predictably. */
+const first = () => 0;
+
+describe("channel queue", () => {
+  it("shows a 3-track channel whole, then starts a new round after the history is full", () => {
+    const storage = memoryStorage();
+    const tracks = [track("a"), track("b"), track("c")];
+    const batch = takeNextBatch(storage, "ch", tracks, 8, first);
+    // The queue is refilled once: three ids, each taken once.
+    expect(ids(batch).sort()).toEqual(["a", "b", "c"]);
+    expect(batch.every((slide) => slide.channelSlug === "ch")).toBe(true);
+    expect(JSON.parse(storage.data.get(historyKey("ch"))!)).toHaveLength(3);
+    // Every id was shown: the history is cleared and a fresh round comes.
+    const next = takeNextBatch(storage, "ch", tracks, 5, first);
+    expect(ids(next).sort()).toEqual(["a", "b", "c"]);
+    expect(JSON.parse(storage.data.get(historyKey("ch"))!)).toHaveLength(3);
   });
 
-  it.each([
-    [0, "0"],
-    [1, "1"],
-    [999, "999"],
-    [1000, "1K"],
-    [1049, "1K"],
-    [1050, "1.1K"],
-    [1999, "2K"],
-    [12345, "12.3K"],
-  ])("count %i is %j", (count, text) => {
-    expect(formatCount(count)).toBe(text);
+  it("refills behind ids still waiting, which may then repeat", () => {
+    const storage = memoryStorage({ [queueKey("ch")]: JSON.stringify(["b"]) });
+    const batch = takeNextBatch(storage, "ch", [track("a"), track("b")], 3, first);
+    expect(ids(batch)[0]).toBe("b");
+    expect(ids(batch)).toHaveLength(3);
   });
 
-  it.each([
-    [0, "⬇ 0%"],
-    [42, "⬇ 42%"],
-    [99, "⬇ 99%"],
-    [100, "✓"],
-  ])("download at %i%% reads %j", (progress, text) => {
-    expect(downloadLabel(progress)).toBe(text);
+  it("keeps exactly the last 1000 shown ids", () => {
+    const history = Array.from({ length: HISTORY_LIMIT }, (_, i) => `old${i}`);
+    const storage = memoryStorage({ [historyKey("ch")]: JSON.stringify(history) });
+    const tracks = Array.from({ length: 20 }, (_, i) => track(`t${i}`));
+    const batch = takeNextBatch(storage, "ch", tracks, 5, first);
+    const stored: string[] = JSON.parse(storage.data.get(historyKey("ch"))!);
+    expect(stored).toHaveLength(HISTORY_LIMIT);
+    expect(stored.slice(-5)).toEqual(ids(batch));
+    expect(stored[0]).toBe("old5");
   });
 
-  it("names untitled tracks by the end of their id", () => {
-    expect(cardFallbackTitle("x_abc123")).toBe("Track abc123");
-    expect(listFallbackTitle("x_abc123")).toBe("Track bc123");
-    expect(cardFallbackTitle("42")).toBe("Track 42");
-  });
-});
-
-describe("channel meta", () => {
-  it.each([
-    ["background-music", "", { name: "Background Music", label: "m/background-music", accent: "#4f46e5" }, "m/background-music"],
-    ["playlist", "Road trip", { name: "Road trip", label: "Road trip", accent: "#4338ca" }, "Road trip"],
-    ["playlist", "", { name: "My Playlist", label: "pl/playlist", accent: "#4338ca" }, "My Playlist"],
-    ["3f2b-community", "Road trip", { name: "My Playlist", label: "pl/playlist", accent: "#4338ca" }, "pl/playlist"],
-  ])("%s (playlist %j)", (slug, playlistName, meta, badge) => {
-    expect(channelMeta(slug, playlistName)).toEqual(meta);
-    expect(badgeText(slug, channelMeta(slug, playlistName))).toBe(badge);
-  });
-});
-
-describe("track list scroll", () => {
-  const list = { scrollTop: 100, height: 156 };
-  it.each([
-    ["inside the view", { top: 120, height: 40 }, null],
-    ["touching both edges", { top: 100, height: 156 }, null],
-    ["above the view", { top: 60, height: 40 }, 56],
-    ["partly above", { top: 90, height: 40 }, 86],
-    ["below the view", { top: 300, height: 40 }, 188],
-    ["partly below", { top: 240, height: 40 }, 128],
-    ["at the very top", { top: 2, height: 40 }, 0],
-  ])("entry %s", (_name, entry, scrollTop) => {
-    expect(trackListScrollTop(list, entry)).toBe(scrollTop);
-  });
-});
-
-describe("mute memory", () => {
-  it.each([
-    [0.6, 0.6],
-    [0, 1],
-  ])("a card created at volume %s remembers %s", (volume, remembered) => {
-    expect(initialRememberedVolume(volume)).toBe(remembered);
+  it("drops ids that left the channel and lets the last duplicate entry stand", () => {
+    const storage = memoryStorage({ [queueKey("ch")]: JSON.stringify(["gone", "a", "b"]) });
+    const tracks = [track("a", { title: "first" }), track("b"), track("a", { title: "last" })];
+    const batch = takeNextBatch(storage, "ch", tracks, 3, first);
+    expect(ids(batch)).toEqual(["a", "b"]);
+    expect(batch[0].title).toBe("last");
   });
 
-  it("restores the last volume above 0 after the slider went to 0", () => {
-    let remembered = initialRememberedVolume(1);
-    remembered = rememberSliderVolume(0.35, remembered);
-    remembered = rememberSliderVolume(0, remembered);
-    expect(toggleMute(0, remembered)).toEqual({ volume: 0.35, remembered: 0.35 });
+  it.each([["not json"], ['{"a":1}'], ["[1,2,null]"]])("treats a malformed queue %s as empty", (stored) => {
+    const storage = memoryStorage({ [queueKey("ch")]: stored, [historyKey("ch")]: stored });
+    expect(takeNextBatch(storage, "ch", [track("a")], 8, first)).toHaveLength(1);
   });
 
-  it("muting remembers the volume it took away", () => {
-    expect(toggleMute(0.7, 0.2)).toEqual({ volume: 0, remembered: 0.7 });
+  it("shuffles by Fisher–Yates from the last position down", () => {
+    // With random() = 0 every step swaps position i with 0.
+    expect(shuffled([1, 2, 3, 4], first)).toEqual([2, 3, 4, 1]);
+    expect(shuffled([1, 2, 3, 4], () => 0.999)).toEqual([1, 2, 3, 4]);
   });
 });
 
-describe("window sizes and panel", () => {
+describe("starting a playlist", () => {
+  const list = [track("A"), track("B"), track("C"), track("D")];
   it.each([
-    [320, "narrow"],
-    [767, "narrow"],
-    [768, "medium"],
-    [1023, "medium"],
-    [1024, "wide"],
-    [2560, "wide"],
-  ] as const)("%i px is %s", (width, size) => {
-    expect(sizeClassOf(width)).toBe(size);
+    { start: 2, shuffle: false, expected: ["C", "D", "A", "B"] },
+    { start: 0, shuffle: false, expected: ["A", "B", "C", "D"] },
+    { start: 4, shuffle: false, expected: ["A", "B", "C", "D"] }, // start = length: no rotation
+    { start: -1, shuffle: false, expected: ["A", "B", "C", "D"] },
+    { start: 2, shuffle: true, expected: ["C", "A", "B", "D"] }, // C stays first
+  ])("start $start, shuffle $shuffle → $expected", ({ start, shuffle, expected }) => {
+    expect(ids(playlistOrder(list, start, shuffle, first))).toEqual(expected);
   });
 
   it.each([
-    ["wide", false, true, 320],
-    ["wide", true, false, 0],
-    ["medium", false, false, 0],
-    ["narrow", false, false, 0],
-  ] as const)("%s window, collapsed %s: pinned %s, content from %i px", (size, collapsed, pinned, left) => {
-    expect(isLibraryPinned(size, collapsed)).toBe(pinned);
-    expect(contentLeft(size, collapsed)).toBe(left);
+    [{ source: "local", audioUrl: "asset://localhost/%2Fm%2Fclip.MP4" }, true],
+    [{ source: "local", audioUrl: "asset://localhost/%2Fm%2Fsong.mp3" }, false],
+    [{ source: "jamendo", audioUrl: "http://x/v.mp4" }, false],
+    [{ source: "local", audioUrl: "asset://localhost/%2Fm%2Fclip.mp4", isVideo: false }, false],
+  ])("marks local video files: %o → %s", (fields, isVideo) => {
+    expect(toPlaylistSlide(track("x", fields)).isVideo).toBe(isVideo);
+  });
+
+  it("marks Facebook reels and grows by five", () => {
+    const slide = toPlaylistSlide(track("r", { audioUrl: "fbreel:123", facebookId: "123" }));
+    expect(slide).toMatchObject({ facebookIsReel: true, channelSlug: "playlist" });
+    const full = Array.from({ length: 37 }, (_, i) => track(`t${i}`));
+    expect(ids(nextPlaylistSlides(full, 30))).toEqual(["t30", "t31", "t32", "t33", "t34"]);
+    expect(nextPlaylistSlides(full, 35)).toHaveLength(2);
   });
 });
 
-describe("slide kinds", () => {
+describe("last context", () => {
+  const plan = (stored: string | undefined) =>
+    startPlan(readLastContext(memoryStorage(stored === undefined ? {} : { [LAST_CONTEXT_KEY]: stored })));
   it.each([
-    [{ audioUrl: "https://x/a.mp3" }, "audio"],
-    [{ audioUrl: "local:abc" }, "audio"],
-    [{ audioUrl: "yt:abc", youtubeId: "abc" }, "youtube"],
-    [{ audioUrl: "yt:abc" }, "youtube"],
-    [{ audioUrl: "fbreel:1", facebookId: "1" }, "facebook"],
-    [{ audioUrl: "tt:7", tiktokId: "7" }, "tiktok"],
-    [{ audioUrl: "asset://localhost/a.mp4", isVideo: true }, "localVideo"],
-    [{ audioUrl: "https://asset.localhost/a.mp4", isVideo: true }, "localVideo"],
-    [{ audioUrl: "asset://localhost/a.mp3" }, "audio"],
-  ] as const)("%o is %s", (track, kind) => {
-    expect(slideKind(track)).toBe(kind);
+    [undefined, { kind: "channel", slug: "background-music" }],
+    ["{broken", { kind: "channel", slug: "background-music" }],
+    ['{"type":"channel","slug":"lofi"}', { kind: "channel", slug: "lofi" }],
+    ['{"type":"channel","slug":""}', { kind: "channel", slug: "background-music" }],
+    ['{"type":"playlist","id":"p","name":"P","tracks":[]}', { kind: "channel", slug: "background-music" }],
+    ['{"type":"playlist","tracks":[{"nope":1}]}', { kind: "channel", slug: "background-music" }],
+    ['"text"', { kind: "channel", slug: "background-music" }],
+  ])("%s → %o", (stored, expected) => {
+    expect(plan(stored)).toEqual(expected);
+  });
+
+  it("restores a playlist with its tracks", () => {
+    const stored = JSON.stringify({ type: "playlist", id: "p", name: "P", tracks: [track("a"), 5, track("b")] });
+    const result = plan(stored);
+    expect(result.kind).toBe("playlist");
+    expect(result.kind === "playlist" && ids(result.tracks)).toEqual(["a", "b"]);
+  });
+});
+
+describe("feed rules", () => {
+  it.each([
+    [0, 3, 1],
+    [2, 3, 0],
+    [0, 1, 0],
+  ])("after slide %i of %i comes %i", (active, count, next) => {
+    expect(nextIndex(active, count)).toBe(next);
+  });
+
+  it("extends the feed from the last three slides", () => {
+    expect([4, 5, 7].map((index) => nearFeedEnd(index, 8))).toEqual([false, true, true]);
+  });
+
+  it("fades in over 60 steps ending exactly at the volume", () => {
+    const steps = fadeInVolumes(0.7);
+    expect(steps).toHaveLength(60);
+    expect(steps[59]).toBe(0.7);
+    expect(steps[0]).toBeCloseTo(0.7 / 60);
+    expect([...steps].sort((a, b) => a - b)).toEqual(steps);
   });
 
   it.each([
-    [{ source: "local", audioUrl: "local:1" }, true],
-    [{ source: "jamendo", audioUrl: "asset://localhost/a.mp3" }, true],
-    [{ source: "jamendo", audioUrl: "https://x/a.mp3" }, false],
-  ])("%o from the disk: %s", (track, local) => {
-    expect(isLocalFile(track)).toBe(local);
+    [{ id: "1", title: "Song", artist: "Band", audioUrl: "" }, "Song — Band"],
+    [{ id: "1", title: "Song", audioUrl: "" }, "Song"],
+    [{ id: "1", title: "", artist: "Band", audioUrl: "" }, "Kavun Music"],
+    [undefined, "Kavun Music"],
+  ])("share text of %o is %s", (slide, text) => {
+    expect(shareText(slide)).toBe(text);
+  });
+
+  it("names untitled tracks in the chosen language for the media session", () => {
+    const bare = { id: "1", title: "", audioUrl: "" };
+    expect(mediaSessionMetadata(bare, true)).toMatchObject({ title: "Nhạc không tên", artist: "Kavun Music", artwork: [] });
+    expect(mediaSessionMetadata({ ...bare, thumbnailUrl: "http://x/c.jpg" }, false)).toMatchObject({
+      title: "Untitled",
+      artwork: [{ src: "http://x/c.jpg", sizes: "512x512", type: "image/jpeg" }],
+    });
+  });
+});
+
+describe("source of a track", () => {
+  it.each([
+    [{ audioUrl: "" }, "none"],
+    [{ audioUrl: "yt:abc" }, "video-site"],
+    [{ audioUrl: "http://x/a.mp3", youtubeId: "abc" }, "video-site"],
+    [{ audioUrl: "tt:1" }, "video-site"],
+    [{ audioUrl: "fbreel:9" }, "video-site"],
+    [{ audioUrl: "", tiktokId: "1" }, "none"],
+    [{ audioUrl: "other:1", facebookId: "9" }, "video-site"],
+    [{ audioUrl: "http://x/a.mp3", tiktokId: "1" }, "web"],
+    [{ audioUrl: "asset://localhost/%2Fv.mp4", isVideo: true }, "local-video"],
+    [{ audioUrl: "https://asset.localhost/%2Fv.mp4", isVideo: true }, "local-video"],
+    [{ audioUrl: "asset://localhost/%2Fa.mp3" }, "asset"],
+    [{ audioUrl: "local:abc" }, "stored"],
+    [{ audioUrl: "https://cdn/a.mp3" }, "web"],
+  ])("%o → %s", (fields, kind) => {
+    expect(sourceKind({ id: "t", title: "", ...fields })).toBe(kind);
+  });
+
+  it.each([
+    ["https://cdn/a.mp3", true],
+    ["http://127.0.0.1:8787/media/a.mp3", true],
+    ["asset://localhost/%2Fa.mp3", false],
+    ["local:x", false],
+    ["yt:x", false],
+    ["data:audio/wav;base64,AA", false],
+  ])("%s is cached ahead: %s", (url, cacheable) => {
+    expect(isCacheableWebUrl(url)).toBe(cacheable);
+  });
+
+  it.each([
+    ["asset://localhost/%2Fhome%2Fme%2Fv.mp4", "http://127.0.0.1:4000/s3cret/", "http://127.0.0.1:4000/s3cret/%2Fhome%2Fme%2Fv.mp4"],
+    ["https://asset.localhost/%2Fv.mp4", "http://127.0.0.1:4000/s", "http://127.0.0.1:4000/s/%2Fv.mp4"],
+    ["http://x/v.mp4", "http://127.0.0.1:4000/s/", null],
+    ["asset://localhost/%2Fv.mp4", "http://evil.example/s/", null],
+  ])("maps %s onto the host's media route", (asset, base, expected) => {
+    expect(mediaRouteUrl(asset, base)).toBe(expected);
+  });
+});
+
+describe("media errors", () => {
+  it.each([
+    [4, 0, false, true],
+    [4, 2, false, true],
+    [4, 3, false, false], // three retries spent
+    [4, 0, true, false], // metadata had arrived: a real failure
+    [2, 0, false, false], // network error
+    [undefined, 0, false, false],
+  ])("code %s after %i retries (metadata %s) → retry %s", (code, retries, metadataLoaded, retry) => {
+    expect(shouldRetry(code, { retries, metadataLoaded })).toBe(retry);
+  });
+});
+
+describe("player settings", () => {
+  it.each([
+    [undefined, true],
+    ["false", false],
+    ["true", true],
+    ["garbage", true],
+  ])("shuffle stored as %s is %s", (stored, on) => {
+    expect(readShuffle(memoryStorage(stored === undefined ? {} : { music_shuffle: stored }))).toBe(on);
+  });
+
+  it.each([
+    ['["a","b"]', ["a", "b"]],
+    ["{}", []],
+    ["[", []],
+    ['["a",1]', ["a"]],
+  ])("likes stored as %s", (stored, expected) => {
+    expect([...readLikes(memoryStorage({ music_liked: stored }))]).toEqual(expected);
+  });
+
+  it("survives a storage that throws", () => {
+    const throwing: KeyValueStore = {
+      getItem: () => {
+        throw new Error("denied");
+      },
+      setItem: () => {
+        throw new Error("full");
+      },
+      removeItem: () => {
+        throw new Error("denied");
+      },
+    };
+    expect(readShuffle(throwing)).toBe(true);
+    expect(takeNextBatch(throwing, "ch", [track("a")], 8, first)).toHaveLength(1);
   });
 });

@@ -1,0 +1,133 @@
+// The audio cache: byte-bounded memory with pinned tracks, and the browser database with its
+// own bound, a shared open request, and a failed open that is tried again.
+import { IDBFactory } from "fake-indexeddb";
+import { describe, expect, it } from "vitest";
+import { AUDIO_DB_NAME, AUDIO_INDEX_KEY, AUDIO_STORE, createAudioCache } from "../../player/engine/audioCache";
+import { BlobLru } from "../../player/engine/memoryLru";
+import type { KeyValueStore } from "../../player/engine/storage";
+
+const blob = (bytes: number) => new Blob([new Uint8Array(bytes)], { type: "audio/mpeg" });
+
+function memoryStorage(): KeyValueStore & { data: Map<string, string> } {
+  const data = new Map<string, string>();
+  return {
+    data,
+    getItem: (key) => data.get(key) ?? null,
+    setItem: (key, value) => void data.set(key, value),
+    removeItem: (key) => void data.delete(key),
+  };
+}
+
+describe("memory level", () => {
+  it("evicts the least recently used blobs past its byte bound", () => {
+    const lru = new BlobLru(300);
+    lru.put("a", blob(100));
+    lru.put("b", blob(100));
+    lru.put("c", blob(100));
+    lru.get("a"); // a is now the most recent
+    lru.put("d", blob(100));
+    expect(lru.ids().sort()).toEqual(["a", "c", "d"]);
+    expect(lru.totalBytes).toBe(300);
+  });
+
+  it("never evicts pinned tracks, even past the bound", () => {
+    const lru = new BlobLru(150);
+    lru.put("playing", blob(100));
+    lru.pin(["playing", "next"]);
+    lru.put("next", blob(100));
+    lru.put("other", blob(10));
+    expect(lru.ids().sort()).toEqual(["next", "playing"]);
+  });
+
+  it("replacing a blob counts its bytes once", () => {
+    const lru = new BlobLru(1000);
+    lru.put("a", blob(100));
+    lru.put("a", blob(200));
+    expect(lru.totalBytes).toBe(200);
+  });
+});
+
+describe("database level", () => {
+  it("keeps blobs across cache instances in the one store of the audio database", async () => {
+    const indexedDB = new IDBFactory();
+    const storage = memoryStorage();
+    await createAudioCache({ indexedDB, storage }).putStored("t1", blob(10));
+    const later = createAudioCache({ indexedDB, storage });
+    expect((await later.getStored("t1"))?.size).toBe(10);
+    expect(await later.getStored("missing")).toBeUndefined();
+    const names = (await indexedDB.databases()).map((db) => db.name);
+    expect(names).toEqual([AUDIO_DB_NAME]);
+  });
+
+  it("deletes the least recently used entries past its bound, sparing pinned ones", async () => {
+    let clock = 0;
+    const cache = createAudioCache({
+      indexedDB: new IDBFactory(),
+      storage: memoryStorage(),
+      databaseLimitBytes: 250,
+      now: () => ++clock,
+    });
+    cache.pin(["old"]);
+    await cache.putStored("old", blob(100));
+    await cache.putStored("mid", blob(100));
+    await cache.getStored("old");
+    await cache.putStored("new", blob(100));
+    expect(await cache.getStored("mid")).toBeUndefined();
+    expect(await cache.getStored("old")).toBeDefined();
+    expect(await cache.getStored("new")).toBeDefined();
+  });
+
+  it("rebuilds a lost size index from the store, so old entries can still be evicted", async () => {
+    const indexedDB = new IDBFactory();
+    const storage = memoryStorage();
+    await createAudioCache({ indexedDB, storage }).putStored("a", blob(100));
+    storage.data.delete(AUDIO_INDEX_KEY);
+    const cache = createAudioCache({ indexedDB, storage, databaseLimitBytes: 150 });
+    await cache.putStored("b", blob(100));
+    expect(await cache.getStored("a")).toBeUndefined();
+    expect(JSON.parse(storage.data.get(AUDIO_INDEX_KEY)!)).toHaveProperty("b");
+  });
+
+  it("shares one open request and forgets a failed one", async () => {
+    const real = new IDBFactory();
+    let opens = 0;
+    let failNext = true;
+    const flaky = {
+      open(name: string, version?: number) {
+        opens++;
+        if (failNext) {
+          failNext = false;
+          const request = {} as IDBOpenDBRequest;
+          queueMicrotask(() => request.onerror?.(new Event("error")));
+          return request;
+        }
+        return real.open(name, version);
+      },
+    } as unknown as IDBFactory;
+    const cache = createAudioCache({ indexedDB: flaky, storage: memoryStorage() });
+    expect(await cache.getStored("x")).toBeUndefined();
+    await Promise.all([cache.putStored("x", blob(5)), cache.getStored("y")]);
+    expect((await cache.getStored("x"))?.size).toBe(5);
+    expect(opens).toBe(2);
+  });
+
+  it("works from memory only when there is no database", async () => {
+    const cache = createAudioCache({ indexedDB: null, storage: memoryStorage() });
+    await cache.putStored("x", blob(5));
+    expect(await cache.getStored("x")).toBeUndefined();
+    cache.putMemory("x", blob(5));
+    expect(cache.getMemory("x")?.size).toBe(5);
+  });
+
+  it("creates the store on first open", async () => {
+    const indexedDB = new IDBFactory();
+    await createAudioCache({ indexedDB, storage: memoryStorage() }).getStored("x");
+    const db = await new Promise<IDBDatabase>((resolve) => {
+      const request = indexedDB.open(AUDIO_DB_NAME);
+      request.onsuccess = () => resolve(request.result);
+    });
+    expect([...db.objectStoreNames]).toEqual([AUDIO_STORE]);
+    expect(db.version).toBe(1);
+    db.close();
+  });
+});

@@ -1,0 +1,326 @@
+// The playback engine against real media elements of the DOM emulator, an in-memory browser
+// database, and a fetch whose bodies the test feeds piece by piece.
+import { IDBFactory } from "fake-indexeddb";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createAudioCache } from "../../player/engine/audioCache";
+import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
+import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
+import type { KeyValueStore } from "../../player/engine/storage";
+import { createStore, initialPlayerState } from "../../player/engine/store";
+import type { PlayerState } from "../../player/engine/types";
+import type { Track } from "../../shared/track";
+
+/** A response body the test writes into, piece by piece. */
+interface PendingBody {
+  url: string;
+  push(bytes: number): void;
+  end(): void;
+  aborted: boolean;
+}
+
+function feedableFetch() {
+  const calls: string[] = [];
+  const bodies = new Map<string, PendingBody>();
+  const statuses = new Map<string, number>();
+  let withLength = true;
+  const fetch = (url: string, init?: RequestInit): Promise<Response> => {
+    calls.push(url);
+    const status = statuses.get(url) ?? 200;
+    if (status !== 200) return Promise.resolve(new Response("missing", { status }));
+    let controller!: ReadableStreamDefaultController<Uint8Array>;
+    const stream = new ReadableStream<Uint8Array>({ start: (c) => void (controller = c) });
+    const body: PendingBody = {
+      url,
+      aborted: false,
+      push: (bytes) => controller.enqueue(new Uint8Array(bytes)),
+      end: () => controller.close(),
+    };
+    init?.signal?.addEventListener("abort", () => (body.aborted = true));
+    bodies.set(url, body);
+    const headers: Record<string, string> = { "content-type": "audio/mpeg" };
+    if (withLength) headers["content-length"] = "100";
+    return Promise.resolve(new Response(stream, { status: 200, headers }));
+  };
+  return {
+    fetch,
+    calls,
+    body: (url: string) => bodies.get(url),
+    failWith: (url: string, status: number) => statuses.set(url, status),
+    announceLength: (on: boolean) => void (withLength = on),
+  };
+}
+
+function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { data: Map<string, string> } {
+  const data = new Map(Object.entries(initial));
+  return {
+    data,
+    getItem: (key) => data.get(key) ?? null,
+    setItem: (key, value) => void data.set(key, value),
+    removeItem: (key) => void data.delete(key),
+  };
+}
+
+const web = (id: string): Track => ({ id, title: `Song ${id}`, artist: "Band", audioUrl: `http://127.0.0.1:9/${id}.mp3` });
+
+function setup(options: { tracks?: Track[]; storage?: Record<string, string>; indexedDB?: IDBFactory } = {}) {
+  const tracks = options.tracks ?? ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10"].map(web);
+  const store = createStore(initialPlayerState());
+  const audio = document.createElement("audio");
+  const video = document.createElement("video");
+  const storage = memoryStorage(options.storage);
+  const cache = createAudioCache({ indexedDB: options.indexedDB ?? new IDBFactory(), storage });
+  const net = feedableFetch();
+  const played: string[] = [];
+  const warnings: unknown[][] = [];
+  const sources: string[] = [];
+  // Every source the audio element is given, in order.
+  const srcSetter = Object.getOwnPropertyDescriptor(Object.getPrototypeOf(Object.getPrototypeOf(audio)), "src")!;
+  Object.defineProperty(audio, "src", {
+    get: () => srcSetter.get!.call(audio),
+    set: (value: string) => {
+      sources.push(value);
+      srcSetter.set!.call(audio, value);
+    },
+  });
+  const engine = createPlayerEngine({
+    store,
+    audio,
+    video,
+    storage,
+    cache,
+    fetch: net.fetch,
+    loadChannelTracks: async () => tracks,
+    playlists: {
+      listPlaylists: async () => [],
+      addTrackToPlaylist: async () => {},
+      reportPlayed: (id) => played.push(id),
+    },
+    events: new EventTarget(),
+    videoSource: async (url) => `http://127.0.0.1:7/secret/${url.split("/").pop()}`,
+    resumeAudioContext: () => {},
+    mediaSession: null,
+    random: () => 0.999, // shuffles keep their order
+    navigator: null,
+    warn: (...args) => warnings.push(args),
+  });
+  engine.start();
+  return { engine, store, audio, video, cache, net, storage, played, warnings, sources, actions: engine.actions };
+}
+
+type Setup = ReturnType<typeof setup>;
+
+/** Lets promises and the database settle, and moves the fake clock. */
+async function settle(ms = 0) {
+  await vi.advanceTimersByTimeAsync(ms);
+  for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+function mediaError(element: HTMLMediaElement, code: number) {
+  Object.defineProperty(element, "error", { configurable: true, get: () => ({ code }) });
+  element.dispatchEvent(new Event("error"));
+}
+
+const active = (s: Setup) => s.store.get().slides[s.store.get().activeIndex];
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("downloads of the playing track", () => {
+  it("shows progress from the announced length, then 100 for 600 ms", async () => {
+    const s = setup();
+    const seen: (number | null)[] = [null];
+    s.store.subscribe(() => {
+      const progress = s.store.get().downloadProgress;
+      if (seen[seen.length - 1] !== progress) seen.push(progress);
+    });
+    await settle();
+    const body = s.net.body(active(s).audioUrl)!;
+    for (let i = 0; i < 4; i++) {
+      body.push(25);
+      await settle();
+    }
+    body.end();
+    await settle();
+    expect(seen).toEqual([null, 0, 25, 50, 75, 99, 100]);
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(s.store.get().audioSrc).toMatch(/^blob:/);
+    await settle(600);
+    expect(s.store.get().downloadProgress).toBeNull();
+  });
+
+  it("stays at 0 without a length until the file is complete", async () => {
+    const s = setup();
+    s.net.announceLength(false);
+    s.actions.onSelectChannel("other");
+    await settle();
+    const body = s.net.body(active(s).audioUrl)!;
+    body.push(40);
+    await settle();
+    expect(s.store.get().downloadProgress).toBe(0);
+    body.end();
+    await settle();
+    expect(s.store.get().downloadProgress).toBe(100);
+  });
+
+  it("abandons a download when another slide becomes active; its blob never plays", async () => {
+    const s = setup();
+    await settle();
+    const first = s.net.body(active(s).audioUrl)!;
+    first.push(30);
+    await settle();
+    s.actions.jumpTo(1);
+    await settle();
+    expect(first.aborted).toBe(true);
+    expect(s.store.get().downloadProgress).toBe(0); // the new track's own download
+    const second = s.net.body(active(s).audioUrl)!;
+    second.push(100);
+    second.end();
+    await settle();
+    expect(s.sources.filter((src) => src.startsWith("blob:"))).toHaveLength(1);
+    expect(s.cache.hasMemory("1")).toBe(false);
+    expect(s.cache.hasMemory("2")).toBe(true);
+  });
+
+  it("streams the file itself when the download fails, then skips it after the retries", async () => {
+    const s = setup();
+    s.net.failWith(web("1").audioUrl, 404);
+    await settle();
+    expect(s.audio.getAttribute("src")).toBe(web("1").audioUrl);
+    expect(s.store.get().downloadProgress).toBeNull();
+    for (let i = 0; i < 3; i++) {
+      mediaError(s.audio, 4);
+      await settle();
+      expect(active(s).id).toBe("1");
+    }
+    mediaError(s.audio, 4);
+    await settle(80);
+    expect(active(s).id).toBe("2");
+    expect(s.warnings[0]?.[0]).toBe("[Audio] onerror code:");
+  });
+});
+
+describe("what plays ahead", () => {
+  it("preloads the next two slides, then walks the rest one at a time", async () => {
+    const s = setup();
+    await settle();
+    const first = s.net.body(web("1").audioUrl)!;
+    first.push(100);
+    first.end();
+    await settle();
+    // The playing track first, then the two after it.
+    expect(s.net.calls.slice(0, 3)).toEqual(["1", "2", "3"].map((id) => web(id).audioUrl));
+    for (const id of ["2", "3"]) {
+      s.net.body(web(id).audioUrl)!.push(100);
+      s.net.body(web(id).audioUrl)!.end();
+    }
+    await settle(3000);
+    // The walk starts 3 s after the feed changed and skips what is at hand.
+    expect(s.net.calls).toHaveLength(3);
+    await settle(600);
+    expect(s.net.calls[3]).toBe(web("4").audioUrl);
+    s.net.body(web("4").audioUrl)!.push(100);
+    s.net.body(web("4").audioUrl)!.end();
+    await settle(1000);
+    expect(s.net.calls).toHaveLength(4); // 2 s between downloads
+    await settle(1000);
+    expect(s.net.calls[4]).toBe(web("5").audioUrl);
+  });
+
+  it("plays a track already in the database without the network", async () => {
+    const indexedDB = new IDBFactory();
+    const seed = createAudioCache({ indexedDB, storage: memoryStorage() });
+    await seed.putStored("1", new Blob([new Uint8Array(10)], { type: "audio/mpeg" }));
+    const s = setup({ indexedDB });
+    await settle();
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(s.net.calls).not.toContain(web("1").audioUrl);
+  });
+});
+
+describe("the feed", () => {
+  it("starts on background-music with a batch of 8 and advances with a wrap at the end", async () => {
+    const s = setup({ tracks: ["a", "b"].map(web) });
+    await settle();
+    expect(s.store.get().selectedChannelSlug).toBe("background-music");
+    expect(s.store.get().slides.map((slide) => slide.channelSlug)).toEqual(Array(2).fill("background-music"));
+    s.cache.putMemory("b", new Blob([new Uint8Array(5)]));
+    s.actions.jumpTo(1);
+    await settle();
+    s.audio.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(s.store.get().activeIndex).toBe(0);
+    expect(s.played).toEqual(["b"]);
+  });
+
+  it("ignores selecting the channel already selected", async () => {
+    const s = setup();
+    await settle();
+    s.storage.data.delete(LAST_CONTEXT_KEY);
+    s.actions.onSelectChannel("background-music");
+    expect(s.storage.data.has(LAST_CONTEXT_KEY)).toBe(false);
+    s.actions.onSelectChannel("lofi");
+    await settle();
+    expect(JSON.parse(s.storage.data.get(LAST_CONTEXT_KEY)!)).toEqual({ type: "channel", slug: "lofi" });
+  });
+
+  it("starts a playlist: rotation, 30 slides, the unlock sound and the stored context", async () => {
+    const s = setup({ storage: { music_shuffle: "false" } });
+    await settle();
+    const list = Array.from({ length: 40 }, (_, i) => web(`p${i}`));
+    s.audio.removeAttribute("src");
+    s.actions.onPlayTracks(list, 2, "pl-1", "Mine");
+    expect(s.sources[s.sources.length - 1]).toBe(SILENT_WAV);
+    const state: PlayerState = s.store.get();
+    expect(state.slides).toHaveLength(30);
+    expect(state.slides[0].id).toBe("p2");
+    expect(state.selectedChannelSlug).toBe("playlist");
+    expect(state.playlistName).toBe("Mine");
+    const stored = JSON.parse(s.storage.data.get(LAST_CONTEXT_KEY)!);
+    expect(stored).toMatchObject({ type: "playlist", id: "pl-1", name: "Mine" });
+    expect(stored.tracks).toHaveLength(40);
+    expect(stored.tracks[38].id).toBe("p0");
+  });
+
+  it("resumes a stored playlist at start", async () => {
+    const tracks = [web("x"), web("y")];
+    const s = setup({ storage: { [LAST_CONTEXT_KEY]: JSON.stringify({ type: "playlist", id: "p", name: "P", tracks }) } });
+    await settle();
+    expect(s.store.get().selectedChannelSlug).toBe("playlist");
+    expect(s.store.get().slides.map((slide) => slide.id)).toEqual(["x", "y"]);
+  });
+
+  it("plays a video file from disk through the host's media route", async () => {
+    const s = setup();
+    await settle();
+    s.actions.onPlayTracks([{ id: "local_v", title: "Clip", audioUrl: "asset://localhost/%2Fm%2Fclip.mp4", source: "local" }]);
+    await settle();
+    expect(s.store.get().videoElementMode).toBe(true);
+    expect(s.video.getAttribute("src")).toBe("http://127.0.0.1:7/secret/%2Fm%2Fclip.mp4");
+    expect(s.audio.getAttribute("src")).toBeNull();
+    s.actions.onSelectChannel("lofi");
+    await settle();
+    expect(s.store.get().videoElementMode).toBe(false);
+    expect(s.video.getAttribute("src")).toBeNull();
+  });
+});
+
+describe("fading in after a video", () => {
+  it("starts silent and reaches the volume in 3 s", async () => {
+    const s = setup();
+    await settle();
+    s.actions.setVolume(0.8);
+    s.engine.requestFadeIn();
+    s.cache.putMemory("2", new Blob([new Uint8Array(5)]));
+    s.actions.jumpTo(1);
+    await settle();
+    expect(s.audio.volume).toBeLessThan(0.1);
+    await settle(3000);
+    expect(s.audio.volume).toBe(0.8);
+  });
+});
