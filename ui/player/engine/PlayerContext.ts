@@ -1,11 +1,12 @@
 // Hands the engine's store and actions to the screen's components.
 import { createContext, useContext } from "react";
 import { useStoreSlice, type PlayerStore } from "./store";
-import type { PlayerActions, PlayerState } from "./types";
+import type { PlayerActions, PlayerState, PlayerVideoHooks } from "./types";
 
 export interface PlayerHandle {
   store: PlayerStore;
   actions: PlayerActions;
+  videoHooks: PlayerVideoHooks;
 }
 
 export const PlayerContext = createContext<PlayerHandle | null>(null);
@@ -23,4 +24,8 @@ export function usePlayerActions(): PlayerActions {
 /** Reads one slice of the player state; re-renders only when that slice changes. */
 export function usePlayerState<S>(selector: (state: PlayerState) => S): S {
   return useStoreSlice(usePlayerHandle().store, selector);
+}
+
+export function usePlayerVideoHooks(): PlayerVideoHooks {
+  return usePlayerHandle().videoHooks;
 }

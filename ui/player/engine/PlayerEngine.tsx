@@ -62,7 +62,7 @@ function createInstance(): Instance {
     resumeAudioContext: resumeVisualizerCtx,
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
   });
-  return { store, actions: engine.actions, engine, audio, video };
+  return { store, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, video };
 }
 
 interface AutomationWindow {
@@ -75,7 +75,7 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
   const { isVietnamese } = useLanguage();
 
   useEffect(() => {
-    const { engine, audio, store, actions } = instance;
+    const { engine, audio, store, actions, videoHooks } = instance;
     document.body.appendChild(audio);
     engine.start();
     // Any click or touch may be the gesture that lets the audio context run.
@@ -83,7 +83,7 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
     window.addEventListener("click", unlock, true);
     window.addEventListener("touchstart", unlock, true);
     // Automated test sessions drive the player through its own operations.
-    if (navigator.webdriver) (window as AutomationWindow).__kavunPlayer = { store, actions, engine };
+    if (navigator.webdriver) (window as AutomationWindow).__kavunPlayer = { store, actions, videoHooks, engine };
     return () => {
       window.removeEventListener("click", unlock, true);
       window.removeEventListener("touchstart", unlock, true);

@@ -20,7 +20,7 @@ import type { RandomSource } from "./shuffle";
 import { sourceKind } from "./sourceKind";
 import type { KeyValueStore } from "./storage";
 import type { PlayerStore } from "./store";
-import { DEFAULT_CHANNEL, PLAYLIST_SLUG, type PlayerActions, type Slide, type View } from "./types";
+import { DEFAULT_CHANNEL, PLAYLIST_SLUG, type PlayerActions, type PlayerVideoHooks, type Slide, type View } from "./types";
 
 /** A 48-byte silent WAV: playing it inside a gesture unlocks later sound. */
 export const SILENT_WAV =
@@ -68,6 +68,7 @@ export function createPlayerEngine(deps: EngineDeps) {
   const timers = new Set<ReturnType<typeof setTimeout>>();
   const cleanups: (() => void)[] = [];
   const stopVideoListeners = new Set<() => void>();
+  const facebookStarters = new Set<(slide: Slide) => void>();
 
   let fullPlaylist: Track[] = [];
   let furtherBatchLoading = false;
@@ -511,6 +512,8 @@ export function createPlayerEngine(deps: EngineDeps) {
       stopAllVideos();
       installPlaylist(order, name);
       store.set({ panelOpen: false });
+      const opening = state().slides[0];
+      if (opening?.facebookId) for (const start of facebookStarters) start(opening);
     },
 
     onSelectChannel(slug) {
@@ -654,16 +657,19 @@ export function createPlayerEngine(deps: EngineDeps) {
     setUser: (userId: string | null) => playlistSync.setUser(userId),
     setLanguage: (isVietnamese: boolean) => mediaSession.setLanguage(isVietnamese),
 
-    /** Music after a video that ended by itself fades in. */
-    requestFadeIn() {
-      pendingFadeIn = true;
-    },
-
-    /** Embedded video players register how to stop themselves. */
-    onStopAllVideos(stop: () => void) {
-      stopVideoListeners.add(stop);
-      return () => stopVideoListeners.delete(stop);
-    },
+    videoHooks: {
+      requestFadeIn() {
+        pendingFadeIn = true;
+      },
+      onStopAllVideos(stop: () => void) {
+        stopVideoListeners.add(stop);
+        return () => void stopVideoListeners.delete(stop);
+      },
+      onStartFacebookWithSound(start: (slide: Slide) => void) {
+        facebookStarters.add(start);
+        return () => void facebookStarters.delete(start);
+      },
+    } satisfies PlayerVideoHooks,
 
     dispose() {
       disposed = true;

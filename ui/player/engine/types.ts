@@ -92,3 +92,13 @@ export interface PlayerActions {
 
 export const PLAYLIST_SLUG = "playlist";
 export const DEFAULT_CHANNEL = "background-music";
+
+/** What the embedded video players need from the engine beyond the screen's actions. */
+export interface PlayerVideoHooks {
+  /** The next audio start fades in (a video that ended by itself hands over to music). */
+  requestFadeIn(): void;
+  /** Registers how to stop every embedded video; returns the function that unregisters. */
+  onStopAllVideos(stop: () => void): () => void;
+  /** Registers the start of a Facebook slide with sound (a playlist starting on one). */
+  onStartFacebookWithSound(start: (slide: Slide) => void): () => void;
+}

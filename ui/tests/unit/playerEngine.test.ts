@@ -315,7 +315,7 @@ describe("fading in after a video", () => {
     const s = setup();
     await settle();
     s.actions.setVolume(0.8);
-    s.engine.requestFadeIn();
+    s.engine.videoHooks.requestFadeIn();
     s.cache.putMemory("2", new Blob([new Uint8Array(5)]));
     s.actions.jumpTo(1);
     await settle();

@@ -46,10 +46,16 @@ function slide(id: string, fields: Partial<Slide> = {}): Slide {
   return { id, title: "Song " + id, artist: "Artist", audioUrl: `https://media.test/${id}.mp3`, channelSlug: "background-music", ...fields };
 }
 
+const noVideoHooks = {
+  requestFadeIn: () => {},
+  onStopAllVideos: () => () => {},
+  onStartFacebookWithSound: () => () => {},
+};
+
 function renderPlayer(state: Partial<PlayerState>, ui: ReactNode = <PlayerLayout />) {
   const store = createStore(initialPlayerState({ loading: false, ...state }));
   const { actions, calls } = fakeActions(store);
-  renderWithShell(<PlayerContext.Provider value={{ store, actions }}>{ui}</PlayerContext.Provider>);
+  renderWithShell(<PlayerContext.Provider value={{ store, actions, videoHooks: noVideoHooks }}>{ui}</PlayerContext.Provider>);
   const callsOf = (name: keyof PlayerActions) => calls.filter((c) => c.name === name).map((c) => c.args);
   return { store, callsOf };
 }
