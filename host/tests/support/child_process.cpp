@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "tests/support/scratch_dir.hpp"
+
 namespace kavun::testing {
 
 ChildProcess::ChildProcess(const std::filesystem::path& program,
@@ -74,6 +76,30 @@ unsigned short free_port() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
+}
+
+bool port_answers(unsigned short port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return connected;
+}
+
+CommandOutput run_to_end(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& environment,
+                         std::chrono::milliseconds limit) {
+  ScratchDir folder;
+  const auto log = folder.path() / "output";
+  std::optional<int> status;
+  {
+    ChildProcess child(program, args, environment, log);
+    status = child.wait_for_exit(limit);
+  }
+  return {status, read_file(log)};
 }
 
 }  // namespace kavun::testing

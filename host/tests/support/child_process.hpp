@@ -36,4 +36,17 @@ class ChildProcess {
 // A TCP port on 127.0.0.1 that was free a moment ago.
 unsigned short free_port();
 
+// True when something accepts connections on 127.0.0.1:`port`.
+bool port_answers(unsigned short port);
+
+struct CommandOutput {
+  std::optional<int> status;  // nothing when it ran past its limit (it is then ended)
+  std::string text;           // standard output and error together
+};
+
+// Runs `program` to its end, for at most `limit`, and answers what it printed.
+CommandOutput run_to_end(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& environment,
+                         std::chrono::milliseconds limit);
+
 }  // namespace kavun::testing
