@@ -13,8 +13,9 @@ const FLAGS = [
   "--no-first-run",
 ];
 
-export function launchBrowser() {
-  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: FLAGS });
+/** Chromium with the shared flags; `extraFlags` adds more (an autoplay policy, for instance). */
+export function launchBrowser(extraFlags = []) {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: [...FLAGS, ...extraFlags] });
 }
 
 /** A fresh context with the window size of the app and clipboard access. */
