@@ -51,7 +51,7 @@ assets::AssetScope make_asset_scope(const config::AppConfig& config, const platf
   return assets::AssetScope(std::move(roots));
 }
 
-platform::WindowSpec main_window_spec(const config::AppConfig& config) {
+platform::WindowSettings main_window_settings(const config::AppConfig& config) {
   return {
       .label = "main",
       .url = config.ui_origin + "/",
@@ -114,7 +114,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
                                 command_context);
 
   platform::ShellSetup setup{
-      .window = main_window_spec(context.config),
+      .window = main_window_settings(context.config),
       .web_data_dir = context.paths.data_dir / "webview",
       .on_call =
           [&dispatcher](bridge::BridgeCall call, bridge::Responder respond) {

@@ -53,18 +53,18 @@ RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t
   if (!value.starts_with("bytes=")) return {};
   value.remove_prefix(6);
   RangeRequest request{RangeOutcome::Unsatisfiable, {}};
-  bool any_spec = false;
+  bool any_range = false;
   while (!value.empty()) {
     const size_t comma = value.find(',');
     const auto part = trim(value.substr(0, comma));
     value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
     if (part.empty()) continue;
-    any_spec = true;
+    any_range = true;
     const auto parsed = parse_one_range(part, total);
     if (!parsed) return {};  // a malformed header is ignored as a whole
     if (*parsed) request.ranges.push_back(**parsed);
   }
-  if (!any_spec) return {};
+  if (!any_range) return {};
   if (!request.ranges.empty()) request.outcome = RangeOutcome::Partial;
   return request;
 }

@@ -16,7 +16,7 @@
 
 namespace kavun::platform {
 
-struct WindowSpec {
+struct WindowSettings {
   std::string label;
   std::string url;
   std::string title;
@@ -27,7 +27,7 @@ struct WindowSpec {
 };
 
 struct ShellSetup {
-  WindowSpec window;
+  WindowSettings window;
   std::filesystem::path web_data_dir;  // the web view's storage (local storage, databases)
   // Called on the main thread for every bridge call that passed the transport.
   std::function<void(bridge::BridgeCall, bridge::Responder)> on_call;
