@@ -191,11 +191,16 @@ describe("playback on the local stack", { skip: !process.env.KAVUN_MEDIA_DIR && 
       assert.ok(added.status === 200 || added.status === 201, JSON.stringify(added.body));
     }
 
+    // The service keeps the newest track first: the playlist's order is what it lists.
+    const listed = await communityCall(page, "GET", "/playlists", token);
+    const order = listed.body.data[0].tracks.map((t) => t.id);
+    assert.deepEqual([...order].sort(), tracks.map((t) => t.id).sort());
+
     await page.reload();
     await page.waitForFunction(() => window.__kavunPlayer !== undefined, null, WAIT);
     await waitForFeed(page, "playlist");
     const started = await playerState(page);
-    assert.deepEqual(started.ids, tracks.map((t) => t.id));
+    assert.deepEqual(started.ids, order);
     assert.equal(started.playlistName, "Road trip");
     assert.equal(started.activeIndex, 0);
 
