@@ -2,6 +2,8 @@ import type { CSSProperties } from "react";
 import { Menu } from "lucide-react";
 import { useLanguage } from "../../shell/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
+import { TikTokCardPlayer } from "../video/TikTokCardPlayer";
+import { knownSeconds, slideVideo } from "../video/slideVideo";
 import { VisualizerStrip } from "../visualizer/VisualizerStrip";
 import { AmbientRings } from "./AmbientRings";
 import { CardControls } from "./CardControls";
@@ -119,6 +121,9 @@ export function Card({ index, size }: { index: number; size: SizeClass }) {
       {kind !== "audio" && (
         // The video players (floating, in-card or the local video element) cover this area.
         <div data-testid="video-area" className="absolute inset-x-0" style={{ top: BADGE_TOP, bottom: VIDEO_AREA_BOTTOM }} />
+      )}
+      {kind === "tiktok" && isActive && (
+        <TikTokCardPlayer tiktokId={slideVideo(slide).tiktokId ?? ""} durationSec={knownSeconds(slide.durationSec)} />
       )}
       {kind === "audio" && (
         <>

@@ -1,9 +1,10 @@
 import "./playerScreen.css";
 import { usePlayerState } from "../engine/PlayerContext";
+import { VideoPlayers } from "../video/VideoPlayers";
 import { AltViewPanel } from "./AltViewPanel";
 import { Feed } from "./Feed";
 import { LibraryArea } from "./LibraryArea";
-import { contentLeft, isLibraryPinned } from "./panelLayout";
+import { contentLeft } from "./panelLayout";
 import { SaveDialog } from "./SaveDialog";
 import { SidebarToggle } from "./SidebarToggle";
 import { TapPrompt } from "./TapPrompt";
@@ -20,7 +21,8 @@ export function PlayerLayout() {
   return (
     <div data-testid="player-layout" className="absolute inset-0 overflow-hidden bg-[#06060f] text-white">
       <Feed size={size} left={left} hidden={!inFeed} />
-      <LibraryArea pinned={isLibraryPinned(size, collapsed)} />
+      <VideoPlayers />
+      <LibraryArea />
       {/* The sidebar only changes the layout where the panel is pinned: wide windows. */}
       {inFeed && size === "wide" && <SidebarToggle />}
       {!inFeed && <AltViewPanel left={left} />}
