@@ -1,0 +1,103 @@
+// The channel video feed's page-lifetime objects: one video element (moved from item to item),
+// the address it shows, and the preload table of object addresses with the set of addresses
+// being fetched.
+import { createPreloadTable, type PreloadTable } from "./preloadTable";
+
+export interface ChannelVideoElementDeps {
+  createVideo(): HTMLVideoElement;
+  fetch(address: string): Promise<Response>;
+  createObjectURL(blob: Blob): string;
+  revokeObjectURL(objectUrl: string): void;
+}
+
+export interface ChannelVideoElement {
+  readonly video: HTMLVideoElement;
+  readonly table: PreloadTable;
+  /** The address the element shows, null after a close. */
+  readonly address: string | null;
+  /** Shows an address (its preloaded object address when there is one); the same again does nothing. */
+  show(address: string): void;
+  /** Sets the current source once more (a failed read of a blob source recovers this way). */
+  reload(): void;
+  /** Fetches an address into the table; failures are ignored. */
+  preload(address: string): Promise<void>;
+  /** The view closed: pause, clear the source, forget the address. */
+  close(): void;
+}
+
+function setUpVideo(video: HTMLVideoElement): HTMLVideoElement {
+  video.playsInline = true;
+  video.setAttribute("playsinline", "");
+  video.setAttribute("webkit-playsinline", "true");
+  video.loop = false;
+  video.preload = "auto";
+  video.muted = true;
+  video.dataset.kavunChannelVideo = "";
+  Object.assign(video.style, { position: "absolute", inset: "0", width: "100%", height: "100%", objectFit: "cover" });
+  return video;
+}
+
+export function createChannelVideoElement(deps: ChannelVideoElementDeps): ChannelVideoElement {
+  const video = setUpVideo(deps.createVideo());
+  const table = createPreloadTable(deps.revokeObjectURL);
+  const fetching = new Set<string>();
+  let address: string | null = null;
+
+  function setSource(source: string) {
+    video.src = source;
+    video.load?.();
+  }
+
+  return {
+    video,
+    table,
+    get address() {
+      return address;
+    },
+    show(next) {
+      if (next === address) return;
+      address = next;
+      const objectUrl = table.get(next);
+      table.showing(objectUrl ?? null);
+      setSource(objectUrl ?? next);
+    },
+    reload() {
+      const source = video.getAttribute("src");
+      if (source) setSource(source);
+    },
+    async preload(next) {
+      if (table.has(next) || fetching.has(next)) return;
+      fetching.add(next);
+      try {
+        const response = await deps.fetch(next);
+        if (!response.ok) return;
+        const blob = await response.blob();
+        table.put(next, deps.createObjectURL(blob));
+      } catch {
+        // Played from its address instead.
+      } finally {
+        fetching.delete(next);
+      }
+    },
+    close() {
+      video.pause();
+      video.removeAttribute("src");
+      video.load?.();
+      address = null;
+      table.showing(null);
+    },
+  };
+}
+
+let pageElement: ChannelVideoElement | null = null;
+
+/** The page's one instance, created on first use. */
+export function channelVideoElement(): ChannelVideoElement {
+  pageElement ??= createChannelVideoElement({
+    createVideo: () => document.createElement("video"),
+    fetch: (address) => fetch(address),
+    createObjectURL: (blob) => URL.createObjectURL(blob),
+    revokeObjectURL: (objectUrl) => URL.revokeObjectURL(objectUrl),
+  });
+  return pageElement;
+}

@@ -1,0 +1,22 @@
+// One channel video feed per visit to the view: built at mount, closed when the view closes.
+import { useEffect, useState } from "react";
+import { loadChannelVideoItems } from "../../library/loaders";
+import { pageStorage } from "../engine/storage";
+import { useStoreSlice } from "../engine/store";
+import { channelVideoElement } from "./channelVideoElement";
+import { createChannelVideoFeed, type ChannelVideoFeed, type ChannelVideoState } from "./channelVideoFeed";
+
+export function useChannelVideoFeed(): ChannelVideoFeed {
+  const [feed] = useState(() =>
+    createChannelVideoFeed({ loadItems: loadChannelVideoItems, storage: pageStorage(), element: channelVideoElement() }),
+  );
+  useEffect(() => {
+    void feed.build();
+    return () => feed.close();
+  }, [feed]);
+  return feed;
+}
+
+export function useChannelVideo<S>(feed: ChannelVideoFeed, selector: (state: ChannelVideoState) => S): S {
+  return useStoreSlice(feed.state, selector);
+}
