@@ -29,6 +29,5 @@ export const PLAYER_TEXT = {
   unmute: { vi: "Bật tiếng", en: "Unmute" },
   volume: { vi: "Âm lượng", en: "Volume" },
   playPause: { vi: "Phát / tạm dừng", en: "Play / pause" },
-  libraryPlaceholder: { vi: "Thư viện nhạc sẽ xuất hiện ở đây.", en: "The music library will appear here." },
   videoViewPlaceholder: { vi: "Chế độ xem video sẽ xuất hiện ở đây.", en: "The video view will appear here." },
 } satisfies Record<string, Bilingual>;

@@ -84,7 +84,7 @@ describe("player layout", () => {
     expect([...slides].map((s) => s.getAttribute("data-slide-index"))).toEqual(["0", "1"]);
     expect(callsOf("attachSlide")).toEqual([[0, slides[0]], [1, slides[1]]]);
     expect(screen.getAllByTestId("player-card").map((c) => c.dataset.active)).toEqual(["true", "false"]);
-    expect(screen.getByTestId("library-slot")).toBeTruthy();
+    expect(screen.getByTestId("library-panel")).toBeTruthy();
   });
 
   it("names an untitled track by its id on the card and in the track list", () => {
@@ -165,13 +165,13 @@ describe("player layout", () => {
   it("on a narrow window: overlay library, tap prompt and in-card buttons", () => {
     setWindowWidth(500);
     const { store, callsOf } = renderPlayer({ slides: [slide("1")], needsTap: true });
-    expect(screen.queryByTestId("library-slot")).toBeNull();
+    expect(screen.queryByTestId("library-panel")).toBeNull();
     expect(screen.queryByTestId("track-list")).toBeNull();
     expect(screen.queryByTestId("action-column")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Open library" }));
     expect(callsOf("setPanelOpen")).toEqual([[true]]);
     act(() => store.set({ panelOpen: true }));
-    expect(screen.getByTestId("library-slot")).toBeTruthy();
+    expect(screen.getByTestId("library-panel")).toBeTruthy();
     fireEvent.click(screen.getByText("Tap to unmute"));
     expect(callsOf("tapToUnmute")).toHaveLength(1);
   });
