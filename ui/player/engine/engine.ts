@@ -378,11 +378,15 @@ export function createPlayerEngine(deps: EngineDeps) {
     audio.pause();
     releaseAudioUrl();
     store.set({ currentTime: 0, duration: 0 });
-    const found = await sources.resolve(slide, {
-      signal: current.abort.signal,
-      onDownloadStart: () => !cancelled() && store.set({ downloadProgress: 0 }),
-      onProgress: (percent) => !cancelled() && store.set({ downloadProgress: percent }),
-    });
+    // A track already in memory starts within this same task, before the screen redraws.
+    const remembered = kind === "web" || kind === "asset" ? cache.getMemory(slide.id) : undefined;
+    const found =
+      remembered ??
+      (await sources.resolve(slide, {
+        signal: current.abort.signal,
+        onDownloadStart: () => !cancelled() && store.set({ downloadProgress: 0 }),
+        onProgress: (percent) => !cancelled() && store.set({ downloadProgress: percent }),
+      }));
     if (cancelled()) return;
     if (found === "silent") return;
     if (state().downloadProgress !== null) {
