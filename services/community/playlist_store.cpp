@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "core/bounded_json.hpp"
 #include "core/uuid.hpp"
 
 namespace kavun::services::community {
@@ -9,9 +10,11 @@ namespace {
 
 using storage::as_integer;
 
+// Rows were checked when they were written; a row that does not read back as JSON within
+// the depth limit (from an older version, or edited by hand) shows as an empty object.
 Json stored_track(const storage::SqlValue& text) {
-  Json track = Json::parse(text.value_or("{}"), nullptr, false);
-  return track.is_discarded() ? Json::object() : track;
+  auto track = parse_bounded_json<Json>(text.value_or("{}"));
+  return track ? std::move(*track) : Json::object();
 }
 
 Json playlist_json(const storage::SqlRow& row, Json tracks) {

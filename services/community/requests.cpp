@@ -17,6 +17,9 @@ constexpr std::size_t kMaxDescriptionChars = 2000;
 constexpr std::size_t kMaxShortChars = 64;
 constexpr std::size_t kMaxTagsChars = 1000;
 constexpr std::size_t kMaxDetailsChars = 500;
+// A track is a handful of texts and numbers; its stored JSON text stays below this, so one
+// request cannot park a megabyte in a playlist row.
+constexpr std::size_t kMaxTrackJsonBytes = 16 * 1024;
 
 Status<> check_length(const char* member, const std::string& text, std::size_t limit) {
   if (character_count(text) > limit) {
@@ -84,7 +87,12 @@ Result<TrackInput> parse_track(const Json& body) {
       return fail("Member \"track." + std::string(member) + "\" must be a string");
     }
   }
-  return TrackInput{id->get<std::string>(), track->dump()};
+  std::string json = track->dump();
+  if (json.size() > kMaxTrackJsonBytes) {
+    return fail("Member \"track\" must be at most " + std::to_string(kMaxTrackJsonBytes) +
+                " bytes as JSON");
+  }
+  return TrackInput{id->get<std::string>(), std::move(json)};
 }
 
 Result<std::string> parse_track_title(const Json& body) {

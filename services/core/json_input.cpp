@@ -1,12 +1,19 @@
 #include "core/json_input.hpp"
 
+#include "core/bounded_json.hpp"
+
 namespace kavun::services {
 
 Result<Json> parse_json_object(std::string_view body) {
-  Json parsed = Json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) return fail("Request body is not valid JSON");
-  if (!parsed.is_object()) return fail("Request body must be a JSON object");
-  return parsed;
+  auto parsed = parse_bounded_json<Json>(body);
+  if (!parsed) {
+    return fail(parsed.error() == JsonProblem::too_deep
+                    ? "Request body is nested more than " + std::to_string(kMaxJsonDepth) +
+                          " levels deep"
+                    : std::string("Request body is not valid JSON"));
+  }
+  if (!parsed->is_object()) return fail("Request body must be a JSON object");
+  return std::move(*parsed);
 }
 
 Result<std::string> required_text(const Json& object, const char* member) {

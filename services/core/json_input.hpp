@@ -10,7 +10,7 @@
 namespace kavun::services {
 
 // The body as a JSON object, or "Request body is not valid JSON" /
-// "Request body must be a JSON object".
+// "Request body is nested more than 32 levels deep" / "Request body must be a JSON object".
 Result<Json> parse_json_object(std::string_view body);
 
 // A member that must be present and a string.

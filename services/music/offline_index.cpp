@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include "core/bounded_json.hpp"
+
 namespace kavun::services::music {
 namespace {
 
@@ -48,8 +50,9 @@ std::string thumbnail_for(const std::string& id) {
 
 // A stored community track → trending item, when it names a YouTube video.
 std::optional<Json> community_item(const std::string& track_text, std::int64_t plays) {
-  const auto track = Json::parse(track_text, nullptr, false);
-  if (!track.is_object()) return std::nullopt;
+  const auto parsed = parse_bounded_json<Json>(track_text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const Json& track = *parsed;
   std::string id = text_member(track, "youtubeId");
   const auto audio = text_member(track, "audioUrl");
   if (id.empty() && audio.rfind("yt:", 0) == 0) id = audio.substr(3);

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <regex>
 
+#include "core/bounded_json.hpp"
+
 namespace kavun::services::music {
 namespace {
 
@@ -78,7 +80,8 @@ Result<Json> YouTubeApi::get(const std::string& path, const std::string& query) 
   const auto response = client.Get(target);
   if (!response)
     return fail("YouTube is unreachable (" + httplib::to_string(response.error()) + ")");
-  auto body = Json::parse(response->body, nullptr, false);
+  auto parsed = parse_bounded_json<Json>(response->body);
+  const Json body = parsed ? std::move(*parsed) : Json();
   if (response->status != 200) {
     const auto message = body.is_object() ? text_at(body, {"error", "message"}) : std::string();
     return fail("YouTube answered " + std::to_string(response->status) +
