@@ -1,14 +1,18 @@
 // One channel video feed per visit to the view: built at mount, closed when the view closes.
 import { useEffect, useState } from "react";
-import { loadChannelVideoItems } from "../../library/loaders";
+import { readChannelVideoItems } from "../../library/channelVideos";
+import { VIDEO_CHANNELS } from "../../library/registries";
 import { pageStorage } from "../engine/storage";
 import { useStoreSlice } from "../engine/store";
 import { channelVideoElement } from "./channelVideoElement";
 import { createChannelVideoFeed, type ChannelVideoFeed, type ChannelVideoState } from "./channelVideoFeed";
 
+// The channel files come from the page's own origin.
+const loadVideoItems = () => readChannelVideoItems(VIDEO_CHANNELS, (path) => fetch(path));
+
 export function useChannelVideoFeed(): ChannelVideoFeed {
   const [feed] = useState(() =>
-    createChannelVideoFeed({ loadItems: loadChannelVideoItems, storage: pageStorage(), element: channelVideoElement() }),
+    createChannelVideoFeed({ loadItems: loadVideoItems, storage: pageStorage(), element: channelVideoElement() }),
   );
   useEffect(() => {
     void feed.build();

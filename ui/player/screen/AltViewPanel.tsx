@@ -1,14 +1,16 @@
-import { communityService } from "../../services/clients";
+import type { Playlist } from "../../services/communityClient";
 import { raisePlaylistsUpdated } from "../../services/playlistEvents";
+import type { Track } from "../../shared/track";
 import { useLanguage } from "../../shell/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { ChannelVideoFeed } from "../feeds/ChannelVideoFeed";
 import { ShortsFeed } from "../feeds/ShortsFeed";
 import { PLAYER_TEXT } from "./texts";
 
-const listPlaylists = () => communityService.listPlaylists();
-const addTrack: typeof communityService.addTrackToPlaylist = (playlistId, track) =>
-  communityService.addTrackToPlaylist(playlistId, track, true);
+// The service client is loaded on use: the screen itself stays free of the sign-in set-up.
+const community = async () => (await import("../../services/clients")).communityService;
+const listPlaylists = async (): Promise<Playlist[]> => (await community()).listPlaylists();
+const addTrack = async (playlistId: string, track: Track) => (await community()).addTrackToPlaylist(playlistId, track, true);
 // The engine reloads the user's playlists on the change event.
 const reloadPlaylists = () => raisePlaylistsUpdated(window);
 
