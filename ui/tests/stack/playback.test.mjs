@@ -87,6 +87,13 @@ function waitForSoundAfter(page, from = 0.3) {
   );
 }
 
+/** The slide index of every card drawn as active. */
+function activeCardSlides(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll('[data-testid="player-card"][data-active="true"]')].map((card) => card.closest("[data-slide-index]")?.dataset.slideIndex),
+  );
+}
+
 /** The last tracks of the background-music catalogue, as the library hands tracks to the engine. */
 function catalogueTracks(page, count) {
   return page.evaluate(async (count) => {
@@ -108,8 +115,8 @@ describe("playback on the local stack", { skip: !process.env.KAVUN_MEDIA_DIR && 
     const catalogue = await page.evaluate(async () => (await (await fetch("/data/music/background-music.json")).json()).tracks.map((t) => t.id));
     assert.ok(state.ids.every((id) => catalogue.includes(id)), `feed ids ${state.ids} not all in the catalogue`);
     await page.locator('[data-testid="player-card"][data-active="true"]').waitFor(WAIT);
-    assert.equal(await page.locator('[data-testid="player-card"]').count(), state.ids.length);
-    assert.equal(await page.locator('[data-testid="player-card"][data-active="true"]').count(), 1);
+    assert.equal(await page.locator("[data-slide-index]").count(), state.ids.length);
+    assert.deepEqual(await activeCardSlides(page), ["0"]);
     await context.close();
   });
 
@@ -146,10 +153,7 @@ describe("playback on the local stack", { skip: !process.env.KAVUN_MEDIA_DIR && 
     const second = await playerState(page);
     assert.equal(second.activeIndex, 1);
     assert.equal(second.ids[1], first.ids[1]);
-    const activeCards = await page.evaluate(() =>
-      [...document.querySelectorAll('[data-testid="player-card"][data-active="true"]')].map((card) => card.closest("[data-slide-index]")?.dataset.slideIndex),
-    );
-    assert.deepEqual(activeCards, ["1"]);
+    assert.deepEqual(await activeCardSlides(page), ["1"]);
     await context.close();
   });
 
