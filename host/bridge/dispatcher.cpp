@@ -1,17 +1,43 @@
 #include "bridge/dispatcher.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include <asio/post.hpp>
 
 #include "logging/log.hpp"
 
 namespace kavun::bridge {
+namespace {
+
+// Runs a command body so that it can only ever answer: an exception it lets escape (a bad
+// allocation, a library's own throw) becomes an error text naming the command.
+CommandResult run_guarded(const Command& command, const Json& args, CommandContext& context) {
+  try {
+    return command.body(args, context);
+  } catch (const std::exception& exception) {
+    logging::module("bridge")->error("{} failed: {}", command.name, exception.what());
+    return fail("Command " + command.name + " failed: " + exception.what());
+  } catch (...) {
+    logging::module("bridge")->error("{} failed", command.name);
+    return fail("Command " + command.name + " failed");
+  }
+}
+
+}  // namespace
 
 std::string not_found_text(const std::string& name) { return "Command " + name + " not found"; }
 
 std::string not_allowed_text(const std::string& name) {
   return "Command " + name + " not allowed by ACL";
+}
+
+std::string reply_envelope(const CommandResult& result) {
+  // Texts from the system (file names, error messages) may hold bytes that are not UTF-8;
+  // they are shown as U+FFFD rather than failing the answer.
+  const Json envelope = result ? Json{{"ok", *result}} : Json{{"error", result.error()}};
+  return envelope.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 Dispatcher::Dispatcher(std::vector<Command> commands,
@@ -48,22 +74,36 @@ void Dispatcher::dispatch(BridgeCall call, Responder respond) {
   }
   const auto operation = shell_operations_.find(call.name);
   if (operation == shell_operations_.end()) return respond(fail(not_found_text(call.name)));
-  operation->second(call.args, std::move(respond));
+  // The operation owns the responder once it runs; a throw before it answered must still
+  // answer, and exactly once.
+  auto answered = std::make_shared<bool>(false);
+  Responder once = [answered, respond = std::move(respond)](CommandResult result) {
+    if (std::exchange(*answered, true)) return;
+    respond(std::move(result));
+  };
+  try {
+    operation->second(call.args, once);
+  } catch (const std::exception& exception) {
+    logging::module("bridge")->error("{} failed: {}", call.name, exception.what());
+    once(fail("Command " + call.name + " failed: " + exception.what()));
+  } catch (...) {
+    once(fail("Command " + call.name + " failed"));
+  }
 }
 
 void Dispatcher::run_command(const Command& command, Json args, Responder respond) {
   if (command.runs_on == RunsOn::MainThread) {
-    return respond(command.body(args, context_));
+    return respond(run_guarded(command, args, context_));
   }
   // Runtime tasks answer through the main loop, where the page's reply object lives.
-  asio::post(context_.runtime, [this, body = command.body, args = std::move(args),
-                                respond = std::move(respond)]() mutable {
-    auto result = body(args, context_);
-    context_.host.post_to_main(
-        [respond = std::move(respond), result = std::move(result)]() mutable {
-          respond(std::move(result));
-        });
-  });
+  asio::post(context_.runtime,
+             [this, command, args = std::move(args), respond = std::move(respond)]() mutable {
+               auto result = run_guarded(command, args, context_);
+               context_.host.post_to_main(
+                   [respond = std::move(respond), result = std::move(result)]() mutable {
+                     respond(std::move(result));
+                   });
+             });
 }
 
 }  // namespace kavun::bridge

@@ -47,6 +47,9 @@ class Dispatcher {
 };
 
 std::string not_found_text(const std::string& name);
+// {"ok": result} or {"error": text} as JSON text, the form the page's bridge receives. Never
+// throws: bytes that are not UTF-8 become U+FFFD.
+std::string reply_envelope(const CommandResult& result);
 std::string not_allowed_text(const std::string& name);
 
 }  // namespace kavun::bridge

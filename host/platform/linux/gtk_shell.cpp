@@ -27,10 +27,6 @@ gboolean run_task(gpointer data) {
 }
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
-std::string envelope(const bridge::CommandResult& result) {
-  return result ? Json{{"ok", *result}}.dump() : Json{{"error", result.error()}}.dump();
-}
-
 const char* kWindowCss = R"CSS(
 .kavun-controls button {
   min-width: 12px; min-height: 12px; padding: 0; margin: 0;
@@ -363,7 +359,7 @@ void GtkShell::on_script_message(JSCValue* value, WebKitScriptMessageReply* repl
   JSCContext* js_context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
   setup_.on_call(std::move(call), [js_context, reply](bridge::CommandResult result) {
-    const std::string text = envelope(result);
+    const std::string text = bridge::reply_envelope(result);
     JSCValue* answer = jsc_value_new_string(js_context, text.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);

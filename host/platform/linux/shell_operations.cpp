@@ -1,5 +1,6 @@
 // The shell operations the page relies on: window drag, the file chooser, and a few
 // window and application queries.
+#include "platform/linux/dialog_options.hpp"
 #include "platform/linux/gtk_shell.hpp"
 
 namespace kavun::platform::linux_shell {
@@ -13,23 +14,12 @@ struct DialogState {
   bool multiple;
 };
 
-void add_filters(GtkFileChooser* chooser, const Json& filters) {
-  if (!filters.is_array()) return;
+void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const auto& item : filters) {
-    if (!item.is_object()) continue;
     GtkFileFilter* filter = gtk_file_filter_new();
-    gtk_file_filter_set_name(filter, item.value("name", "").c_str());
-    for (const auto& extension : item.value("extensions", Json::array())) {
-      if (!extension.is_string()) continue;
-      const auto text = extension.get<std::string>();
-      // GTK's patterns are case-sensitive; music files come in both cases.
-      std::string pattern = "*.";
-      for (const char c : text) {
-        const char lower = static_cast<char>(g_ascii_tolower(c));
-        const char upper = static_cast<char>(g_ascii_toupper(c));
-        pattern += lower == upper ? std::string(1, c) : std::string("[") + lower + upper + "]";
-      }
-      gtk_file_filter_add_pattern(filter, text == "*" ? "*" : pattern.c_str());
+    gtk_file_filter_set_name(filter, item.name.c_str());
+    for (const auto& extension : item.extensions) {
+      gtk_file_filter_add_pattern(filter, extension_pattern(extension).c_str());
     }
     gtk_file_chooser_add_filter(chooser, filter);
   }
@@ -40,16 +30,12 @@ void on_dialog_response(GtkNativeDialog*, gint response, gpointer data) {
   Json result = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(state->dialog));
-    Json paths = Json::array();
+    std::vector<std::string> paths;
     for (GSList* item = files; item != nullptr; item = item->next) {
-      paths.push_back(static_cast<char*>(item->data));
+      paths.emplace_back(static_cast<char*>(item->data));
     }
     g_slist_free_full(files, g_free);
-    if (state->multiple) {
-      result = paths;
-    } else if (!paths.empty()) {
-      result = paths.front();
-    }
+    result = chosen_paths_json(paths, state->multiple);
   }
   g_object_unref(state->dialog);
   state->respond(result);
@@ -72,15 +58,16 @@ void GtkShell::start_window_drag() {
 }
 
 void GtkShell::open_file_dialog(const nlohmann::json& args, bridge::Responder respond) {
-  const Json options = args.is_object() ? args.value("options", Json::object()) : Json::object();
-  const bool directory = options.value("directory", false);
-  const bool multiple = options.value("multiple", false);
+  const auto options = dialog_options_from(args);
+  if (!options) return respond(fail(options.error()));
+  const bool directory = options->directory;
+  const bool multiple = options->multiple;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       directory ? "Select Folder" : "Open File", window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
       directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
       nullptr);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(dialog), multiple);
-  add_filters(GTK_FILE_CHOOSER(dialog), options.value("filters", Json::array()));
+  add_filters(GTK_FILE_CHOOSER(dialog), options->filters);
   auto* state = new DialogState{dialog, std::move(respond), multiple};
   g_signal_connect(dialog, "response", G_CALLBACK(on_dialog_response), state);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -113,13 +100,19 @@ std::map<std::string, bridge::ShellOperation> GtkShell::shell_operations() {
        }},
       {"window.title",
        [window](const Json&, bridge::Responder respond) {
-         respond(Json(gtk_window_get_title(window())));
+         const char* title = gtk_window_get_title(window());
+         respond(title != nullptr ? Json(title) : Json(nullptr));
        }},
       {"app.name",
        [this](const Json&, bridge::Responder respond) { respond(Json(setup_.window.title)); }},
       {"shell.open",
        [this](const Json& args, bridge::Responder respond) {
-         const std::string target = args.is_object() ? args.value("path", "") : "";
+         const bool has_path = args.is_object() && args.contains("path");
+         if (!has_path || !args["path"].is_string()) {
+           return respond(
+               fail("invalid args `path` for command `shell.open`: expected a string path"));
+         }
+         const std::string target = args["path"].get<std::string>();
          if (!(target.starts_with("https://") || target.starts_with("http://") ||
                target.starts_with("mailto:"))) {
            return respond(fail("only http, https and mailto links may be opened"));

@@ -28,19 +28,29 @@ class DispatcherTest : public ::testing::Test {
          [](const Json&, CommandContext&) -> CommandResult {
            return Json(std::hash<std::thread::id>{}(std::this_thread::get_id()));
          }},
+        {"throws_here", RunsOn::MainThread,
+         [](const Json& args, CommandContext&) -> CommandResult {
+           return Json(args.at("missing").get<int>());  // nlohmann throws out_of_range
+         }},
+        {"throws_later", RunsOn::Runtime,
+         [](const Json&, CommandContext&) -> CommandResult { throw std::bad_alloc(); }},
     };
   }
 
   CommandResult call(const std::string& name, Json args = Json::object(),
                      CallSource source = {"main", "http://localhost:3001", true}) {
     Dispatcher dispatcher(
-        commands_, {{"window.start_drag", [](const Json&, Responder r) { r(Json("dragged")); }}},
+        commands_,
+        {{"window.start_drag", [](const Json&, Responder r) { r(Json("dragged")); }},
+         {"window.title",
+          [](const Json& args, Responder) { (void)args.at("path").get<std::string>(); }}},
         context_);
     std::promise<CommandResult> answer;
     dispatcher.dispatch({name, std::move(args), std::move(source)},
                         [&answer](CommandResult result) { answer.set_value(std::move(result)); });
     auto future = answer.get_future();
-    // Runtime tasks need the runtime to turn.
+    // Runtime tasks need the runtime to turn (again, when an earlier call let it run out of work).
+    runtime_.restart();
     while (future.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
       runtime_.run_one_for(std::chrono::milliseconds(100));
     }
@@ -88,6 +98,33 @@ TEST_F(DispatcherTest, GrantedShellOperationsRun) {
   const auto result = call("window.start_drag");
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, Json("dragged"));
+}
+
+TEST_F(DispatcherTest, ThrowingBodiesAndOperationsAnswerAnErrorText) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"throws_here", "Command throws_here failed: "},
+      {"throws_later", "Command throws_later failed: std::bad_alloc"},
+      {"window.title", "Command window.title failed: "},
+  };
+  for (const auto& [name, prefix] : cases) {
+    const auto result = call(name, Json::object());
+    ASSERT_FALSE(result) << name;
+    EXPECT_TRUE(result.error().starts_with(prefix)) << result.error();
+  }
+  // The runtime's threads are still there for the next call.
+  EXPECT_TRUE(call("slow_task"));
+}
+
+TEST(ReplyEnvelope, CarriesResultsAndErrorsAndNeverThrows) {
+  const std::vector<std::pair<CommandResult, std::string>> cases = {
+      {CommandResult(Json{{"b", 1}, {"a", "x"}}), R"({"ok":{"a":"x","b":1}})"},
+      {CommandResult(fail("Not a directory")), R"({"error":"Not a directory"})"},
+      {CommandResult(Json(std::string("/music/caf\xE9.mp3"))),
+       "{\"ok\":\"/music/caf\xEF\xBF\xBD.mp3\"}"},
+      {CommandResult(fail(std::string("No filename: \xFF"))),
+       "{\"error\":\"No filename: \xEF\xBF\xBD\"}"},
+  };
+  for (const auto& [result, text] : cases) EXPECT_EQ(reply_envelope(result), text);
 }
 
 TEST_F(DispatcherTest, CallsFromOtherOriginsFramesOrWindowsAreRefused) {
