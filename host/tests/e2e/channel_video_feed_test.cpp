@@ -1,0 +1,99 @@
+// The channel video view in the real program against the local stack: the catalogue's short
+// videos, served by kavun-services, play in the web view's video element one after another (the
+// second from the copy fetched ahead into memory).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/local_services.hpp"
+#include "tests/support/scratch_dir.hpp"
+#include "tests/support/webdriver.hpp"
+
+namespace kavun::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const fs::path kProgram = fs::path(KAVUN_BUILD_DIR) / "kavun-music";
+constexpr const char* kClip = "video[data-kavun-channel-video]";
+
+// Answers once the element matched by arguments[0] plays a source other than arguments[1] (no
+// error, not paused, its time moved on by half a second) or, after arguments[2] milliseconds,
+// how it looked then.
+constexpr const char* kAwaitClip = R"JS(
+const [selector, previous, limit, done] = arguments;
+const started = Date.now();
+let first = null;
+const look = () => {
+  const el = document.querySelector(selector);
+  const seen = el ? { src: el.currentSrc, error: el.error ? el.error.code : null, paused: el.paused,
+                      time: el.currentTime } : { missing: true };
+  if (el && !el.error && !el.paused && el.currentSrc !== previous) {
+    if (first === null) first = el.currentTime;
+    else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });
+  } else {
+    first = null;
+  }
+  if (Date.now() - started > limit) return done({ playing: false, ...seen });
+  setTimeout(look, 100);
+};
+look();
+)JS";
+
+class ChannelVideoFeedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
+    if (!fs::exists(kProgram)) GTEST_SKIP() << "kavun-music is not built";
+    if (port_answers(LocalServices::kPort)) {
+      GTEST_SKIP() << "port 8787 is taken; stop whatever listens there to run the video feed tests";
+    }
+    fs::create_directories(home());
+    services_ = std::make_unique<LocalServices>(ensure_demo_media(), scratch_.path() / "services");
+    session_ =
+        std::make_unique<WebDriverSession>(kProgram, environment(), scratch_.path() / "driver.log");
+    ASSERT_TRUE(session_->wait_until("return window.__kavunPlayer !== undefined;", 60s))
+        << "the player did not start: " << read_file(scratch_.path() / "driver.log");
+  }
+
+  [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
+
+  [[nodiscard]] std::map<std::string, std::string> environment() const {
+    return {{"HOME", home().string()},
+            {"XDG_DATA_HOME", (home() / ".local/share").string()},
+            {"XDG_STATE_HOME", (home() / ".local/state").string()},
+            {"XDG_CONFIG_HOME", (home() / ".config").string()},
+            {"XDG_CACHE_HOME", (home() / ".cache").string()},
+            {"NO_AT_BRIDGE", "1"}};
+  }
+
+  Json await_clip(const std::string& previous) {
+    return session_->execute_async(kAwaitClip, Json::array({kClip, previous, 30000}));
+  }
+
+  ScratchDir scratch_;
+  std::unique_ptr<LocalServices> services_;
+  std::unique_ptr<WebDriverSession> session_;  // ended first: the program before the service
+};
+
+TEST_F(ChannelVideoFeedTest, CatalogueClipsPlayOneAfterAnother) {
+  session_->execute("window.__kavunPlayer.actions.onOpenTikTok();");
+  const Json first = await_clip("");
+  ASSERT_EQ(first.value("playing", false), true) << first.dump();
+  EXPECT_TRUE(first.at("src").get<std::string>().starts_with("http://127.0.0.1:8787/media/tiktok/"))
+      << first.dump();
+
+  // At the end of the first clip the next one plays, from its copy in memory.
+  session_->execute(std::string("const v = document.querySelector('") + kClip +
+                    "'); v.currentTime = v.duration - 0.3;");
+  const Json second = await_clip(first.at("src").get<std::string>());
+  ASSERT_EQ(second.value("playing", false), true) << second.dump();
+  EXPECT_TRUE(second.at("src").get<std::string>().starts_with("blob:")) << second.dump();
+}
+
+}  // namespace
+}  // namespace kavun::testing
