@@ -54,7 +54,7 @@ function BuiltInRow({ channel }: { channel: BuiltInCategory }) {
       accent={channel.accent}
       controls={
         <>
-          <LikeButton channelKey={channel.slug} likeTitle={CHANNEL_TEXT.like} />
+          <LikeButton channelKey={channel.slug} channelName={channel.name} likeTitle={CHANNEL_TEXT.like} />
           {!selected && plays > 0 && (
             <span data-testid={"plays-" + channel.slug} title={t(CHANNEL_TEXT.totalPlays)} className="shrink-0 text-[10px] text-white/60">
               {formatCount(plays)}▶
@@ -83,7 +83,7 @@ function CommunityRow({ channel }: { channel: CommunityChannel }) {
       accent={accent}
       controls={
         <>
-          <LikeButton channelKey={channel.id} likeTitle={CHANNEL_TEXT.likeChannel} />
+          <LikeButton channelKey={channel.id} channelName={channel.name} likeTitle={CHANNEL_TEXT.likeChannel} />
           <button
             type="button"
             title={title}

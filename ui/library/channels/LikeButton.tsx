@@ -11,7 +11,7 @@ function likeOf(state: ChannelsState, key: string) {
 }
 
 /** Likes of one channel; disabled while nobody is signed in and while its request runs. */
-export function LikeButton({ channelKey, likeTitle }: { channelKey: string; likeTitle: Bilingual }) {
+export function LikeButton({ channelKey, channelName, likeTitle }: { channelKey: string; channelName: string; likeTitle: Bilingual }) {
   const { t } = useLanguage();
   const { model, userId } = useLibrary();
   // Two plain values, so the selectors stay stable between renders.
@@ -24,7 +24,7 @@ export function LikeButton({ channelKey, likeTitle }: { channelKey: string; like
     <button
       type="button"
       title={title}
-      aria-label={title}
+      aria-label={title + ": " + channelName}
       aria-pressed={state.hasLiked}
       disabled={userId === null || pending}
       data-testid={"like-" + channelKey}

@@ -13,7 +13,7 @@ import {
   type TrackMaking,
 } from "./localTracks";
 
-export interface PickerContext extends TrackMaking {
+export interface PickerContext extends Omit<TrackMaking, "fileUrl"> {
   host: HostFiles;
   /** Length of a file's URL in seconds, 0 when unknown. */
   probe(url: string): Promise<number>;
@@ -21,11 +21,12 @@ export interface PickerContext extends TrackMaking {
 
 /** Tracks of all paths at once; probes of the audio files run in parallel. */
 async function tracksOf(paths: readonly string[], context: PickerContext): Promise<LocalLibraryTrack[]> {
+  const making: TrackMaking = { fileUrl: (path) => context.host.fileUrl(path), now: context.now, random: context.random };
   return Promise.all(
     paths.map(async (path) => {
       const video = isVideoExtension(extensionOf(libraryFileName(path)));
       const seconds = video ? 0 : await context.probe(context.host.fileUrl(path));
-      return libraryTrack(path, seconds, context);
+      return libraryTrack(path, seconds, making);
     }),
   );
 }

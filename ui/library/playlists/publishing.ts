@@ -7,10 +7,22 @@ import type { LibraryServices } from "../panel/libraryServices";
 import type { PublishFormValues } from "./publishOptions";
 import { tracksOf } from "./playlistRules";
 
-/** The file name an upload carries: the URL's last "/" segment, else the track id + ".mp3". */
+function decoded(text: string): string {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    return text;
+  }
+}
+
+/**
+ * The file name an upload carries: the URL's last "/" segment, else the track id + ".mp3". The
+ * host's file URLs encode the whole path into that segment, so it is decoded and only its own
+ * last component is sent: the service learns the file's name, not the user's folders.
+ */
 export function uploadFileName(track: Track): string {
   const url = track.audioUrl ?? "";
-  const name = url.slice(url.lastIndexOf("/") + 1);
+  const name = decoded(url.slice(url.lastIndexOf("/") + 1)).split(/[/\\]/).pop() ?? "";
   return name === "" ? track.id + ".mp3" : name;
 }
 
