@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/result.hpp"
+#include "files/folder_reader.hpp"
 
 namespace kavun::files {
 
@@ -21,5 +22,9 @@ bool is_audio_extension(std::string_view extension);
 // UTF-8 names, sorted byte by byte by name. Sub-folders are not entered. Unreadable entries
 // are skipped. Fails with "Not a directory" or the system's text of a failed listing.
 Result<std::vector<AudioFile>> read_audio_files_in_dir(const std::string& dir_path);
+
+// The same listing over any source of entry names: entries that cannot be read are skipped
+// and the listing goes on (it gives up only on a long run of them).
+std::vector<AudioFile> collect_audio_files(const std::string& dir_path, const NextEntry& next);
 
 }  // namespace kavun::files

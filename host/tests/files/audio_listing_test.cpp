@@ -64,6 +64,35 @@ TEST(AudioListingTest, SkipsNamesThatAreNotUtf8) {
   EXPECT_EQ(names(*listed), std::vector<std::string>{"ok.wav"});
 }
 
+TEST(AudioListingTest, AnUnreadableEntryIsSkippedAndTheListingGoesOn) {
+  ScratchDir dir;
+  for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) dir.write(name, "x");
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> entries;  // nothing: an entry that fails to read
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"in the middle", {"a.mp3", std::nullopt, "b.mp3", "c.mp3"}, {"a.mp3", "b.mp3", "c.mp3"}},
+      {"first", {std::nullopt, "c.mp3"}, {"c.mp3"}},
+      {"several", {"b.mp3", std::nullopt, std::nullopt, std::nullopt, "a.mp3"}, {"a.mp3", "b.mp3"}},
+      {"a folder that keeps failing",
+       std::vector<std::optional<std::string>>(1000, std::nullopt),
+       {}},
+  };
+  for (const auto& c : cases) {
+    size_t at = 0;
+    const NextEntry next = [&]() -> std::optional<Result<std::string>> {
+      if (at == c.entries.size()) return std::nullopt;
+      const auto& entry = c.entries[at++];
+      if (!entry) return Result<std::string>(fail("Input/output error"));
+      return Result<std::string>(*entry);
+    };
+    EXPECT_EQ(names(collect_audio_files(dir.path().string(), next)), c.listed) << c.name;
+    EXPECT_LE(at, 100U) << c.name << ": the listing must give up on a folder that keeps failing";
+  }
+}
+
 TEST(AudioListingTest, EveryExtensionOfTheSetInAnyCase) {
   for (const char* extension : {"mp3", "FLAC", "m4a", "Wav", "ogg", "aac", "opus", "wma", "aiff",
                                 "mp4", "MOV", "webm", "mkv", "m4v"}) {
