@@ -490,6 +490,10 @@ export function createPlayerEngine(deps: EngineDeps) {
     const target = Math.max(0, Math.min(count - 1, index));
     tracking.scrollToSlide(target, "smooth", ADVANCE_SETTLE_MS);
     store.set({ playing: true, activeIndex: target });
+    // The visibility report of a programmatic scroll falls inside the suspended time, so the
+    // feed grows here; otherwise a feed that only advances by itself would wrap after its
+    // first batch instead of going on.
+    if (nearFeedEnd(target, state().slides.length)) extendFeed(state().slides[target]);
   }
 
   function advance() {

@@ -244,11 +244,17 @@ describe("what plays ahead", () => {
 });
 
 describe("the feed", () => {
-  it("starts on background-music with a batch of 8 and advances with a wrap at the end", async () => {
-    const s = setup({ tracks: ["a", "b"].map(web) });
+  it("starts on background-music with a batch of 8", async () => {
+    const s = setup();
     await settle();
     expect(s.store.get().selectedChannelSlug).toBe("background-music");
-    expect(s.store.get().slides.map((slide) => slide.channelSlug)).toEqual(Array(2).fill("background-music"));
+    expect(s.store.get().slides.map((slide) => slide.channelSlug)).toEqual(Array(8).fill("background-music"));
+  });
+
+  it("reports a finished play and wraps from the last slide of a playlist to the first", async () => {
+    const s = setup();
+    await settle();
+    s.actions.onPlayTracks([web("a"), web("b")]);
     s.cache.putMemory("b", new Blob([new Uint8Array(5)]));
     s.actions.jumpTo(1);
     await settle();
@@ -256,6 +262,19 @@ describe("the feed", () => {
     await settle();
     expect(s.store.get().activeIndex).toBe(0);
     expect(s.played).toEqual(["b"]);
+  });
+
+  it("grows a channel's feed by 5 when advancing reaches its last three slides", async () => {
+    const s = setup({ tracks: Array.from({ length: 20 }, (_, i) => web(`c${i}`)) });
+    await settle();
+    expect(s.store.get().slides).toHaveLength(8);
+    s.actions.jumpTo(4);
+    await settle();
+    expect(s.store.get().slides).toHaveLength(8);
+    s.actions.advance();
+    await settle();
+    expect(s.store.get().slides).toHaveLength(13);
+    expect(s.store.get().slides[12].channelSlug).toBe("background-music");
   });
 
   it("ignores selecting the channel already selected", async () => {
