@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   if (settings->auth_emulator) {
     log->warn("Auth emulator mode: unsigned ID tokens are accepted");
   }
+  for (const auto& name : ignored_emulator_variables(*settings, process_environment())) {
+    log->warn("{} is ignored: Auth emulator mode is only turned on by --auth-emulator", name);
+  }
   if (settings->dev_sign_in) {
     log->warn("development sign-in endpoints are on under /dev/oauth: local test accounts only");
   }

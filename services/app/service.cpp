@@ -1,5 +1,7 @@
 #include "app/service.hpp"
 
+#include <arpa/inet.h>
+
 #include "auth/key_store.hpp"
 #include "auth/token_verifier.hpp"
 #include "community/routes.hpp"
@@ -10,8 +12,14 @@
 namespace kavun::services {
 namespace {
 
+// A literal loopback address (127.0.0.0/8 or ::1) or "localhost"; a name that merely
+// starts with "127." could resolve anywhere.
 bool loopback_host(const std::string& host) {
-  return host.rfind("127.", 0) == 0 || host == "localhost" || host == "::1";
+  if (host == "localhost") return true;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 // The music API, the media folder and, in a development set-up, the sign-in stand-ins.
@@ -47,6 +55,10 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
 }  // namespace
 
 Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
+  // Emulator mode takes unsigned tokens for any user: only this machine may send them.
+  if (settings.auth_emulator && !loopback_host(settings.listen_host)) {
+    return fail("Auth emulator mode needs a loopback listen address");
+  }
   std::unique_ptr<Service> service(new Service());
   // One connection per worker: a request never waits for a connection while a worker idles.
   auto database = storage::open_database(settings.database, settings.workers);

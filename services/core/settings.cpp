@@ -8,7 +8,8 @@
 namespace kavun::services {
 namespace {
 
-// One setting: its flag, its environment variable and how a text value is stored.
+// One setting: its flag, its environment variable (none for settings that must be asked
+// for on the command line) and how a text value is stored.
 struct Option {
   const char* flag;
   const char* variable;
@@ -100,8 +101,11 @@ const std::vector<Option>& options() {
          s.firebase_keys_url = v;
          return Done{};
        }},
-      {"--auth-emulator", "KAVUN_FIREBASE_AUTH_EMULATOR",
-       "accept the Auth emulator's unsigned tokens (true/false)",
+      // Emulator mode accepts unsigned tokens for any user, so only an explicit flag turns it
+      // on: a variable left over in a shell or a service manager's environment must not.
+      {"--auth-emulator", nullptr,
+       "accept the Auth emulator's unsigned tokens (development only; needs a loopback "
+       "listen address)",
        [](Settings& s, const std::string& v) { return parse_flag(s.auth_emulator, v); }},
       {"--cors-origins", "KAVUN_SERVICES_CORS_ORIGINS",
        "comma-separated page origins allowed to call (default http://localhost:3001,"
@@ -171,11 +175,6 @@ EnvironmentLookup process_environment() {
 Result<Settings> Settings::load(const std::vector<std::string>& args,
                                 const EnvironmentLookup& environment) {
   Settings settings;
-  // The Firebase tools announce the Auth emulator through this variable; it turns emulator
-  // mode on unless the explicit setting below says otherwise.
-  if (auto host = environment("FIREBASE_AUTH_EMULATOR_HOST"); host && !host->empty()) {
-    settings.auth_emulator = true;
-  }
   std::map<std::string, std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
@@ -197,7 +196,7 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
     if (auto flag = given.find(option.flag); flag != given.end()) {
       value = flag->second;
       given.erase(flag);
-    } else {
+    } else if (option.variable != nullptr) {
       value = environment(option.variable);
     }
     if (!value) continue;
@@ -254,15 +253,26 @@ std::string redacted_database(const std::string& database) {
   return redacted;
 }
 
+std::vector<std::string> ignored_emulator_variables(const Settings& settings,
+                                                    const EnvironmentLookup& environment) {
+  std::vector<std::string> ignored;
+  if (settings.auth_emulator) return ignored;
+  for (const char* name : {"KAVUN_FIREBASE_AUTH_EMULATOR", "FIREBASE_AUTH_EMULATOR_HOST"}) {
+    if (auto value = environment(name); value && !value->empty()) ignored.emplace_back(name);
+  }
+  return ignored;
+}
+
 std::string settings_usage() {
   std::string text =
       "Usage: kavun-services [options]\n\nEach option may also come from the "
       "environment variable shown.\n\n";
   for (const auto& option : options()) {
-    text += "  " + std::string(option.flag) + " VALUE  (" + option.variable + ")\n      " +
-            option.help + "\n";
+    const std::string source =
+        option.variable != nullptr ? std::string(option.variable) : "flag only";
+    text +=
+        "  " + std::string(option.flag) + " VALUE  (" + source + ")\n      " + option.help + "\n";
   }
-  text += "\nFIREBASE_AUTH_EMULATOR_HOST, when set, turns emulator mode on.\n";
   return text;
 }
 

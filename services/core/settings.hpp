@@ -27,7 +27,7 @@ struct Settings {
   std::string firebase_project;
   std::string firebase_keys_url =
       "https://www.googleapis.com/robot/v1/metadata/x509/securetoken@system.gserviceaccount.com";
-  bool auth_emulator = false;
+  bool auth_emulator = false;  // only from the --auth-emulator flag, only on loopback
   std::vector<std::string> cors_origins = {"http://localhost:3001", "http://127.0.0.1:3001"};
 
   // Music service and media hosting. The media folder holds the catalogue's media and the
@@ -54,6 +54,11 @@ std::string redacted_database(const std::string& database);
 
 // The media folder used when none is configured (beside the default database).
 std::string default_media_dir(const EnvironmentLookup& environment);
+
+// Variables that once turned emulator mode on and are now ignored (only --auth-emulator
+// does), when set while the mode is off; main() warns about each.
+std::vector<std::string> ignored_emulator_variables(const Settings& settings,
+                                                    const EnvironmentLookup& environment);
 
 // The text printed for --help.
 std::string settings_usage();

@@ -38,5 +38,33 @@ TEST_P(SignIn, EmulatorModeServesUnsignedTokensUsers) {
 
 KAVUN_ON_BOTH_BACKENDS(SignIn);
 
+// Unsigned tokens pass for any user in emulator mode, so the program only starts in it when
+// no other machine can reach it.
+TEST(EmulatorMode, StartsOnlyOnALoopbackAddress) {
+  const TempFolder folder;
+  const struct {
+    const char* host;
+    bool starts;
+  } cases[] = {
+      {"127.0.0.1", true},  {"127.0.0.2", true},    {"::1", true},
+      {"localhost", true},  {"0.0.0.0", false},     {"::", false},
+      {"192.0.2.7", false}, {"127.example", false}, {"::ffff:10.0.0.1", false},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.host);
+    Settings settings;
+    settings.listen_host = item.host;
+    settings.listen_port = 0;
+    settings.auth_emulator = true;
+    settings.database = (folder.path() / "services.sqlite3").string();
+    settings.media_dir = (folder.path() / "media").string();
+    auto service = Service::create(settings);
+    EXPECT_EQ(service.ok(), item.starts);
+    if (!item.starts && !service) {
+      EXPECT_EQ(service.error(), "Auth emulator mode needs a loopback listen address");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavun::services::testing

@@ -50,13 +50,25 @@ TEST(SettingsTest, FlagsWinOverTheEnvironment) {
   EXPECT_EQ(settings->cors_origins, (std::vector<std::string>{"http://a", "http://b"}));
 }
 
-TEST(SettingsTest, EmulatorModeIsExplicit) {
+TEST(SettingsTest, EmulatorModeComesOnlyFromTheFlag) {
   EXPECT_TRUE(Settings::load({"--auth-emulator"}, table({}))->auth_emulator);
-  EXPECT_TRUE(Settings::load({}, table({{"FIREBASE_AUTH_EMULATOR_HOST", "127.0.0.1:9099"}}))
-                  ->auth_emulator);
-  EXPECT_FALSE(Settings::load({}, table({{"FIREBASE_AUTH_EMULATOR_HOST", "127.0.0.1:9099"},
-                                         {"KAVUN_FIREBASE_AUTH_EMULATOR", "false"}}))
-                   ->auth_emulator);
+  EXPECT_TRUE(Settings::load({"--auth-emulator=true"}, table({}))->auth_emulator);
+  EXPECT_FALSE(Settings::load({"--auth-emulator=false"}, table({}))->auth_emulator);
+  // Variables alone leave it off, and are named so the log can say they were ignored.
+  for (const auto& [name, value] :
+       std::map<std::string, std::string>{{"FIREBASE_AUTH_EMULATOR_HOST", "127.0.0.1:9099"},
+                                          {"KAVUN_FIREBASE_AUTH_EMULATOR", "true"}}) {
+    SCOPED_TRACE(name);
+    const auto environment = table({{name, value}});
+    auto settings = Settings::load({}, environment);
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    EXPECT_FALSE(settings->auth_emulator);
+    EXPECT_EQ(ignored_emulator_variables(*settings, environment), std::vector<std::string>{name});
+    auto flagged = Settings::load({"--auth-emulator"}, environment);
+    EXPECT_TRUE(flagged->auth_emulator);
+    EXPECT_TRUE(ignored_emulator_variables(*flagged, environment).empty());
+  }
+  EXPECT_NE(settings_usage().find("--auth-emulator VALUE  (flag only)"), std::string::npos);
 }
 
 TEST(SettingsTest, BadValuesAreRefusedWithTheOptionNamed) {
