@@ -49,6 +49,7 @@ AppConfig make_app_config() {
       .updater = {.endpoints = {build_settings::kUpdateEndpoint},
                   .public_key = build_settings::kUpdatePublicKey,
                   .allow_insecure_transport = false},
+      .files = {.max_copy_bytes = 4ULL * 1024 * 1024 * 1024},
   };
   config.capability = Capability{
       .window_label = "main",

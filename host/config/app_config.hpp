@@ -1,6 +1,7 @@
 #pragma once
 // The host's fixed configuration: identity, content security policy, "asset" scope,
 // the page's permission table and the updater settings. Built once at start-up.
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -44,6 +45,11 @@ struct UpdaterSettings {
   bool allow_insecure_transport = false;
 };
 
+// Limits of the file commands.
+struct FileSettings {
+  uint64_t max_copy_bytes = 4ULL * 1024 * 1024 * 1024;  // the largest file a playlist copy takes
+};
+
 struct AppConfig {
   Identity identity;
   std::string bundle_scheme;  // the shell's own scheme, named in the policy
@@ -52,6 +58,7 @@ struct AppConfig {
   std::vector<ScopePattern> asset_scope;
   Capability capability;
   UpdaterSettings updater;
+  FileSettings files;
 };
 
 // The configuration compiled into this build.

@@ -21,8 +21,8 @@ bridge::CommandResult copy_files_to_playlist_dir_command(const bridge::Json& arg
   if (!file_paths) return fail(file_paths.error());
   if (context.paths.data_dir.empty()) return fail("app_data_dir: no application data folder");
 
-  auto copied =
-      files::copy_files_to_playlist_dir(context.paths.data_dir, *playlist_id, *file_paths);
+  auto copied = files::copy_files_to_playlist_dir(context.paths.data_dir, *playlist_id, *file_paths,
+                                                  context.config.files.max_copy_bytes);
   if (!copied) return fail(copied.error());
   auto result = bridge::Json::array();
   for (const auto& file : *copied) {

@@ -9,16 +9,13 @@
 #include <cerrno>
 #include <system_error>
 
+#include "common/regular_file.hpp"
 #include "files/file_names.hpp"
 
 namespace kavun::files {
 namespace {
 
 constexpr unsigned kMaxNumber = 1'000'000;  // a folder never holds that many variants of a name
-
-std::string os_error_text(int error) {
-  return std::error_code(error, std::system_category()).message();
-}
 
 // Closes a descriptor when it goes out of scope.
 class FileDescriptor {
@@ -57,9 +54,11 @@ class TemporaryFile {
   std::string path_;
 };
 
-// Writes everything readable from `from` to `to`; answers 0 or errno.
-int copy_contents(int from, int to) {
+// Writes everything readable from `from` to `to`, but no more than `max_bytes`; answers 0 or
+// errno (EFBIG past the limit: a file that grows while it is copied).
+int copy_contents(int from, int to, uint64_t max_bytes) {
   std::array<char, 256 * 1024> buffer{};
+  uint64_t copied = 0;
   for (;;) {
     const ssize_t got = ::read(from, buffer.data(), buffer.size());
     if (got < 0) {
@@ -67,6 +66,8 @@ int copy_contents(int from, int to) {
       return errno;
     }
     if (got == 0) return 0;
+    copied += static_cast<uint64_t>(got);
+    if (copied > max_bytes) return EFBIG;
     for (ssize_t done = 0; done < got;) {
       const ssize_t put = ::write(to, buffer.data() + done, static_cast<size_t>(got - done));
       if (put < 0) {
@@ -99,23 +100,21 @@ int claim_name(const std::string& temporary, const std::string& target) {
 
 // Fills a new hidden temporary file in `folder` with the contents of `source`.
 Result<std::string> copy_to_temporary(const std::string& source,
-                                      const std::filesystem::path& folder) {
-  const FileDescriptor input(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-  if (input.get() < 0) return fail(os_error_text(errno));
-  struct stat info {};
-  if (::fstat(input.get(), &info) != 0) return fail(os_error_text(errno));
-  if (!S_ISREG(info.st_mode)) {
-    return fail("the source path is neither a regular file nor a symlink to a regular file");
-  }
+                                      const std::filesystem::path& folder, uint64_t max_bytes) {
+  // Opened without blocking and refused unless it is a plain file: a FIFO or a /proc file
+  // would hold a runtime thread (or never end).
+  const auto input = RegularFile::open(source);
+  if (!input) return fail(input.error());
+  if (input->size() > max_bytes) return fail(os_error_text(EFBIG));
   // The hidden name has no audio extension, so folder listings never show a partial copy.
   std::string pattern = (folder / ".kavun-partial-XXXXXX").string();
   FileDescriptor output(::mkostemp(pattern.data(), O_CLOEXEC));
   if (output.get() < 0) return fail(os_error_text(errno));
   TemporaryFile temporary(pattern);
-  if (const int error = copy_contents(input.get(), output.get()); error != 0) {
+  if (const int error = copy_contents(input->descriptor(), output.get(), max_bytes); error != 0) {
     return fail(os_error_text(error));
   }
-  if (::fchmod(output.get(), info.st_mode & 0777) != 0) return fail(os_error_text(errno));
+  if (::fchmod(output.get(), input->permissions() & 0777) != 0) return fail(os_error_text(errno));
   if (const int error = output.close(); error != 0) return fail(os_error_text(error));
   temporary.release();
   return pattern;
@@ -125,8 +124,8 @@ Result<std::string> copy_to_temporary(const std::string& source,
 
 Result<std::filesystem::path> copy_under_free_name(const std::string& source,
                                                    const std::filesystem::path& folder,
-                                                   const std::string& name) {
-  auto copied = copy_to_temporary(source, folder);
+                                                   const std::string& name, uint64_t max_bytes) {
+  auto copied = copy_to_temporary(source, folder, max_bytes);
   if (!copied) return fail(copied.error());
   TemporaryFile temporary(*copied);
   for (unsigned n = 0; n <= kMaxNumber; ++n) {

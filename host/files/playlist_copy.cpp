@@ -25,7 +25,7 @@ std::filesystem::path playlist_folder(const std::filesystem::path& data_dir,
 
 Result<std::vector<CopiedFile>> copy_files_to_playlist_dir(
     const std::filesystem::path& data_dir, const std::string& playlist_id,
-    const std::vector<std::string>& file_paths) {
+    const std::vector<std::string>& file_paths, uint64_t max_file_bytes) {
   if (auto checked = check_playlist_id(playlist_id); !checked) return fail(checked.error());
   const std::filesystem::path folder = playlist_folder(data_dir, playlist_id);
   std::error_code error;
@@ -37,7 +37,7 @@ Result<std::vector<CopiedFile>> copy_files_to_playlist_dir(
   for (const std::string& source : file_paths) {
     const auto name = file_name_of(source);
     if (!name) return fail("No filename: " + source);
-    auto destination = copy_under_free_name(source, folder, *name);
+    auto destination = copy_under_free_name(source, folder, *name, max_file_bytes);
     if (!destination) return fail(destination.error());
     copied.push_back({source, std::move(*destination)});
   }

@@ -1,11 +1,13 @@
 #pragma once
 // Copies files the user picked into the application's playlists folder, so a playlist keeps
 // working when the originals move.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/result.hpp"
+#include "config/app_config.hpp"
 
 namespace kavun::files {
 
@@ -23,9 +25,11 @@ std::filesystem::path playlist_folder(const std::filesystem::path& data_dir,
                                       const std::string& playlist_id);
 
 // Copies each file, in order, into the playlist's folder under its own name or the first free
-// numbered variant. Stops at the first failure; copies made before it stay.
+// numbered variant. A file larger than `max_file_bytes` is refused. Stops at the first failure;
+// copies made before it stay.
 Result<std::vector<CopiedFile>> copy_files_to_playlist_dir(
     const std::filesystem::path& data_dir, const std::string& playlist_id,
-    const std::vector<std::string>& file_paths);
+    const std::vector<std::string>& file_paths,
+    uint64_t max_file_bytes = config::FileSettings{}.max_copy_bytes);
 
 }  // namespace kavun::files

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
+#include <future>
 #include <set>
 #include <thread>
 
+#include "common/regular_file.hpp"
 #include "tests/support/scratch_dir.hpp"
 
 namespace kavun::files {
@@ -104,6 +109,45 @@ TEST_F(PlaylistCopyTest, FolderAsSourceIsRefusedWithoutLeftovers) {
 
   ASSERT_FALSE(copied);
   EXPECT_TRUE(names_in(folder()).empty());
+}
+
+TEST_F(PlaylistCopyTest, SourcesThatAreNotPlainFilesFailWithoutBlocking) {
+  const auto fifo = sources.path() / "pipe.mp3";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path source : {fifo, fs::path("/proc/self/status"), fs::path("/dev/zero")}) {
+    auto copying = std::async(std::launch::async, [&] {
+      return copy_files_to_playlist_dir(data.path(), "p1", {source.string()});
+    });
+    if (copying.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      // Let a copy stuck on the FIFO go, so the test ends either way.
+      std::ofstream(fifo) << "x";
+      FAIL() << "copying " << source << " blocked";
+    }
+    const auto copied = copying.get();
+    ASSERT_FALSE(copied) << source;
+    EXPECT_EQ(copied.error(), kNotARegularFile) << source;
+  }
+  EXPECT_TRUE(names_in(folder()).empty());
+}
+
+TEST_F(PlaylistCopyTest, FilesAboveTheLimitAreRefusedWithoutLeftovers) {
+  const auto small = sources.write("small.mp3", std::string(100, 'x')).string();
+  // A sparse file: large on paper, nothing on the disk.
+  const auto large = sources.path() / "large.mp4";
+  { std::ofstream(large) << ""; }
+  fs::resize_file(large, 5ULL * 1024 * 1024 * 1024);
+
+  const std::vector<std::tuple<std::string, uint64_t, bool>> cases = {
+      {small, 100, true},
+      {small, 99, false},
+      {large.string(), config::FileSettings{}.max_copy_bytes, false},  // the 4 GiB default
+  };
+  for (const auto& [source, limit, copies] : cases) {
+    const auto copied = copy_files_to_playlist_dir(data.path(), "p1", {source}, limit);
+    EXPECT_EQ(static_cast<bool>(copied), copies) << source << " with a limit of " << limit;
+    if (!copies && !copied) EXPECT_EQ(copied.error(), "File too large");
+  }
+  EXPECT_EQ(names_in(folder()), std::vector<std::string>{"small.mp3"});
 }
 
 TEST_F(PlaylistCopyTest, PathsWithoutAFileNameAreRefused) {
