@@ -57,7 +57,8 @@ export function ShortsItem({ feed, item, active }: { feed: ShortsFeed; item: Tre
   return (
     <article data-testid="shorts-item" data-active={active ? "true" : "false"} className="relative h-full w-full shrink-0 snap-start snap-always overflow-hidden bg-black">
       <img src={thumbnailOf(item.youtube_id ?? "")} alt="" loading="lazy" className="absolute inset-0 h-full w-full object-cover" />
-      <div className="pointer-events-none absolute inset-x-0 bottom-0 z-[2] bg-gradient-to-t from-black/90 via-black/60 to-transparent px-4 pt-20 pb-6">
+      {/* Above the player frame: wheel and touch here reach the feed, not the frame. */}
+      <div data-testid="shorts-info" className="absolute inset-x-0 bottom-0 z-[2] bg-gradient-to-t from-black/90 via-black/60 to-transparent px-4 pt-20 pb-6">
         <p className="line-clamp-2 font-bold text-white">{item.title ?? ""}</p>
         <p className="mt-1 truncate text-sm text-white/75">{item.channel ?? ""}</p>
         <p className="mt-1 flex gap-3 text-xs text-white/60">

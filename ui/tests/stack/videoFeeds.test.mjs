@@ -98,8 +98,9 @@ describe("video views on the local stack", () => {
     assert.match(await activeShort(page).innerText(), /#trending/);
 
     // One wheel event with a large distance moves exactly one item.
-    const box = await page.getByTestId("shorts-scroller").boundingBox();
-    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    // Over the item's information (the frame above the item takes its own wheel events).
+    const box = await activeShort(page).getByTestId("shorts-info").boundingBox();
+    await page.mouse.move(box.x + box.width / 3, box.y + box.height - 10);
     await page.mouse.wheel(0, 5000);
     await page.waitForFunction(() => document.querySelector('[data-testid="shorts-item"][data-active="true"]')?.textContent.includes("Bài thứ hai"), null, WAIT);
     await waitFor(() => shortsLoads().includes("end2-vi-second"), "the second item loaded into the frame");
@@ -155,8 +156,9 @@ describe("video views on the local stack", () => {
     });
     assert.equal(itemId, "1");
     await active.getByRole("button", { name: "Save to playlist" }).click();
-    await page.getByRole("dialog", { name: "Lưu vào playlist" }).getByRole("button", { name: /Clips/ }).click();
-    await page.getByText("Đã lưu!").waitFor(WAIT);
+    // Texts in the page's language, whichever it is.
+    await page.getByRole("dialog", { name: /^(Save to playlist|Lưu vào playlist)$/ }).getByRole("button", { name: /Clips/ }).click();
+    await page.getByText(/^(Saved!|Đã lưu!)$/).waitFor(WAIT);
     assert.equal(await page.getByRole("dialog").count(), 0);
 
     const listed = await communityCall(page, "GET", "/playlists", await pageIdToken(page));
