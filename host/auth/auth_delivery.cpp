@@ -13,7 +13,7 @@ std::string desktop_auth_address(const std::string& base) {
 
 }  // namespace
 
-nlohmann::json auth_result_json(const AuthResult& result) {
+nlohmann::ordered_json auth_result_json(const AuthResult& result) {
   return {{"id_token", result.id_token},
           {"access_token", result.access_token},
           {"email", result.email}};

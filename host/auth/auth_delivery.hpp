@@ -10,8 +10,8 @@
 
 namespace kavun::auth {
 
-// {id_token, access_token, email}.
-nlohmann::json auth_result_json(const AuthResult& result);
+// {id_token, access_token, email}, in that order.
+nlohmann::ordered_json auth_result_json(const AuthResult& result);
 
 // window.location.href = '<base>/desktop-auth#id_token=..&access_token=..&email=..';
 std::string success_script(const std::string& base, const AuthResult& result);

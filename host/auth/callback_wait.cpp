@@ -66,19 +66,29 @@ asio::awaitable<Result<std::string>> wait_for_callback(asio::ip::tcp::acceptor l
   if (accept_order[0] == 1) co_return fail(kTimeoutText);
   if (accept_error) co_return fail("Accept error: " + accept_error.message());
 
+  // The request head may come in several pieces: read until its blank line, the end of the
+  // buffer or the end of the stream, all within the same deadline.
   std::array<char, kRequestBuffer> buffer{};
-  auto [read_order, read_error, received, read_timer_error] =
-      co_await make_parallel_group(socket.async_read_some(asio::buffer(buffer), deferred),
-                                   deadline.async_wait(deferred))
-          .async_wait(wait_for_one(), asio::use_awaitable);
-  if (read_order[0] == 1) {
-    close_quietly(socket);
-    co_return fail(kTimeoutText);
-  }
-  // End of stream before any byte is an empty request, not a failure.
-  if (read_error && read_error != asio::error::eof) {
-    close_quietly(socket);
-    co_return fail(read_error.message());
+  size_t received = 0;
+  while (received < buffer.size() &&
+         std::string_view(buffer.data(), received).find("\r\n\r\n") == std::string_view::npos) {
+    auto [read_order, read_error, got, read_timer_error] =
+        co_await make_parallel_group(
+            socket.async_read_some(asio::buffer(buffer.data() + received, buffer.size() - received),
+                                   deferred),
+            deadline.async_wait(deferred))
+            .async_wait(wait_for_one(), asio::use_awaitable);
+    if (read_order[0] == 1) {
+      close_quietly(socket);
+      co_return fail(kTimeoutText);
+    }
+    received += got;
+    // The end of the stream ends the request (before any byte: an empty request).
+    if (read_error == asio::error::eof) break;
+    if (read_error) {
+      close_quietly(socket);
+      co_return fail(read_error.message());
+    }
   }
   const std::string request = utf8_lossy(std::string_view(buffer.data(), received));
   log->info("Callback: {}", loggable_line(request));

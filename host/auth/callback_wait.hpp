@@ -19,7 +19,8 @@ extern const std::string kSignedInPage;
 // The full HTTP/1.1 answer carrying kSignedInPage.
 std::string signed_in_answer();
 
-// Accepts one connection within `limit`, reads it once (at most 8192 bytes) and answers the
+// Accepts one connection within `limit`, reads its request head (up to the blank line that ends
+// it, at most 8192 bytes, however many pieces it comes in) and answers the
 // authorization code it carries, after sending the signed-in page. The listener is closed as
 // soon as that connection is accepted: it takes exactly one in its life. Failures: the time-out
 // text, "Accept error: ...", the read's own error text, "Google OAuth denied: <error>" or

@@ -16,8 +16,9 @@ class HostServices {
   virtual ~HostServices() = default;
   // Runs `task` on the main thread, after the current main-loop iteration.
   virtual void post_to_main(std::function<void()> task) = 0;
-  // Sends an event to every listener of the page in the main window.
-  virtual void emit_event(const std::string& event, const nlohmann::json& payload) = 0;
+  // Sends an event to every listener of the page in the main window. The payload keeps its
+  // members in the order they were added.
+  virtual void emit_event(const std::string& event, const nlohmann::ordered_json& payload) = 0;
   // Evaluates a script in the top frame of the "main" window.
   virtual void eval_in_main_window(const std::string& script) = 0;
   // Opens an https link with the desktop's default browser.

@@ -51,10 +51,11 @@ void GtkShell::post_to_main(std::function<void()> task) {
                              new std::function<void()>(std::move(task)), delete_task);
 }
 
-void GtkShell::emit_event(const std::string& event, const nlohmann::json& payload) {
-  const Json detail{{"event", event}, {"payload", payload}};
-  eval_in_main_window("window.dispatchEvent(new CustomEvent(\"kavun:host-event\", { detail: " +
-                      detail.dump() + " }));");
+void GtkShell::emit_event(const std::string& event, const nlohmann::ordered_json& payload) {
+  const nlohmann::ordered_json detail{{"event", event}, {"payload", payload}};
+  eval_in_main_window(
+      "window.dispatchEvent(new CustomEvent(\"kavun:host-event\", { detail: " +
+      detail.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + " }));");
 }
 
 void GtkShell::eval_in_main_window(const std::string& script) {

@@ -16,7 +16,7 @@ class GtkShell final : public Shell {
 
   // HostServices
   void post_to_main(std::function<void()> task) override;
-  void emit_event(const std::string& event, const nlohmann::json& payload) override;
+  void emit_event(const std::string& event, const nlohmann::ordered_json& payload) override;
   void eval_in_main_window(const std::string& script) override;
   Status<> open_in_browser(const std::string& url) override;
   void exit_app(int code) override;

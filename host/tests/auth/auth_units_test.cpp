@@ -197,8 +197,8 @@ TEST(DeliveryTest, ScriptsCarryTheOutcomeInTheFragment) {
       "'http://localhost:3001/desktop-auth#error=Google%20OAuth%20denied%3A%20access_denied'; ");
   EXPECT_EQ(failure_script("http://x/'+alert(1)+'", "e"),
             "window.location.href = 'http://x/\\'+alert(1)+\\'/desktop-auth#error=e'; ");
-  EXPECT_EQ(auth_result_json({"i", "a", "e"}),
-            (nlohmann::json{{"id_token", "i"}, {"access_token", "a"}, {"email", "e"}}));
+  EXPECT_EQ(auth_result_json({"i", "a", "e"}).dump(),
+            R"({"id_token":"i","access_token":"a","email":"e"})");
 }
 
 TEST(TextTest, FormEncodingAndCharacterCut) {

@@ -4,6 +4,7 @@
 // asynchronous runtime run by two threads.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -133,6 +134,26 @@ inline std::optional<std::string> browser_visit(int port, const std::string& req
   } else {
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   }
+  std::string reply;
+  char buffer[4096];
+  for (ssize_t got; (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) reply.append(buffer, got);
+  ::close(fd);
+  return reply;
+}
+
+// A browser whose request arrives in several TCP segments: each piece is sent on its own, with
+// a pause between them; the write side is closed after the last. Answers what came back.
+inline std::optional<std::string> browser_visit_in_pieces(int port,
+                                                          const std::vector<std::string>& pieces) {
+  const int fd = connect_loopback(port);
+  if (fd < 0) return std::nullopt;
+  const int no_delay = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &no_delay, sizeof(no_delay));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ::send(fd, pieces[i].data(), pieces[i].size(), MSG_NOSIGNAL);
+  }
+  ::shutdown(fd, SHUT_WR);
   std::string reply;
   char buffer[4096];
   for (ssize_t got; (got = ::recv(fd, buffer, sizeof(buffer), 0)) > 0;) reply.append(buffer, got);

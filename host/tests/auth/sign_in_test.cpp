@@ -92,9 +92,8 @@ TEST_F(SignInTest, CodeFromTheRedirectBecomesTokensAndNavigation) {
   const auto events = host.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].name, "google-auth-result");
-  EXPECT_EQ(events[0].payload, (nlohmann::json{{"id_token", "eyJ.id.sig"},
-                                               {"access_token", "ya29.access"},
-                                               {"email", "user@example.com"}}));
+  EXPECT_EQ(events[0].payload_text,
+            R"({"id_token":"eyJ.id.sig","access_token":"ya29.access","email":"user@example.com"})");
 
   // The consent page got the eight parameters, and the token request the matching verifier.
   ASSERT_EQ(consent.size(), 8u);
@@ -115,6 +114,27 @@ TEST_F(SignInTest, CodeFromTheRedirectBecomesTokensAndNavigation) {
   EXPECT_EQ(google.authorizations(), std::vector<std::string>{"Bearer ya29.access"});
   // One connection in the listener's life: the redirect address is gone now.
   EXPECT_EQ(browser_visit(port, redirect("/?code=again")), std::nullopt);
+}
+
+TEST_F(SignInTest, RequestHeadSplitAcrossSegmentsStillCarriesItsCode) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"GET /?co", "de=4%2F0Ab&scope=email HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+      {"GET /?code=abc HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
+      {"G", "ET /?code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r"},  // ends with the stream
+  };
+  for (const auto& pieces : cases) {
+    kavun::testing::RecordingHost case_host;
+    auto opened =
+        open_google_auth(case_host, runtime.context(), fixed_environment(variables), options);
+    ASSERT_TRUE(opened) << opened.error();
+    const int port = std::stoi(opened->substr(opened->rfind(' ') + 1));
+
+    EXPECT_EQ(testing::browser_visit_in_pieces(port, pieces), signed_in_answer()) << pieces[0];
+
+    ASSERT_TRUE(case_host.wait_for_scripts(1, 60s));
+    ASSERT_EQ(case_host.events().size(), 1u);
+    EXPECT_EQ(case_host.events()[0].name, "google-auth-result") << case_host.events()[0].payload;
+  }
 }
 
 TEST_F(SignInTest, ConsentPageAddressCarriesEightParametersInOrder) {

@@ -4,9 +4,10 @@ namespace kavun::testing {
 
 void RecordingHost::post_to_main(std::function<void()> task) { task(); }
 
-void RecordingHost::emit_event(const std::string& event, const nlohmann::json& payload) {
+void RecordingHost::emit_event(const std::string& event, const nlohmann::ordered_json& payload) {
   const std::lock_guard lock(mutex_);
-  events_.push_back({event, payload});
+  const std::string text = payload.dump();
+  events_.push_back({event, nlohmann::json::parse(text), text});
   changed_.notify_all();
 }
 

@@ -18,13 +18,14 @@ class RecordingHost : public bridge::HostServices {
   struct Event {
     std::string name;
     nlohmann::json payload;
+    std::string payload_text;  // as serialised by the host, members in their order
   };
 
   // Called for each open_in_browser; answers its outcome. Defaults to success.
   std::function<Status<>(const std::string& url)> on_open;
 
   void post_to_main(std::function<void()> task) override;
-  void emit_event(const std::string& event, const nlohmann::json& payload) override;
+  void emit_event(const std::string& event, const nlohmann::ordered_json& payload) override;
   void eval_in_main_window(const std::string& script) override;
   Status<> open_in_browser(const std::string& url) override;
   void exit_app(int code) override;
