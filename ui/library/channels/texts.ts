@@ -17,7 +17,6 @@ export const CHANNEL_TEXT = {
   communityChannel: { vi: "kênh cộng đồng", en: "community channel" },
   reportChannel: { vi: "Báo cáo kênh này", en: "Report this channel" },
   deleteChannel: { vi: "Xóa kênh", en: "Delete channel" },
-  expand: { vi: "Mở rộng", en: "Expand" },
   noTracksYet: {
     vi: "Kênh chưa có bài hát. Thêm từ playlist của bạn.",
     en: "No tracks yet. Add tracks from your playlists.",

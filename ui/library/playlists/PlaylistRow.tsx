@@ -89,28 +89,22 @@ export function PlaylistRow({ playlist }: { playlist: Playlist }) {
 
   return (
     <li data-testid={"playlist-" + playlist.id} className="rounded-xl bg-black/15">
+      {/* The name is the row's button; its controls stand beside it, and a click elsewhere on the row toggles too. */}
       <div
-        role="button"
-        tabIndex={0}
-        aria-expanded={expanded}
         onClick={() => model.playlists.toggleExpanded(playlist.id)}
-        onKeyDown={(event) => {
-          if (event.target === event.currentTarget && (event.key === "Enter" || event.key === " ")) {
-            event.preventDefault();
-            model.playlists.toggleExpanded(playlist.id);
-          }
-        }}
         onMouseEnter={onEnter}
         onMouseLeave={() => model.hover.leave()}
         className="flex cursor-pointer items-center gap-2 rounded-xl px-2 py-2 hover:bg-white/10"
       >
-        <span className="flex size-8 shrink-0 items-center justify-center rounded-lg" style={{ background: accent + "40", color: accent }}>
-          <ListMusic className="size-4" aria-hidden />
-        </span>
-        <span className="min-w-0 flex-1">
-          <span className="block truncate text-sm font-medium">{playlist.name}</span>
-          <span className="block text-xs text-white/50">{tracks.length + " " + t(PLAYLIST_TEXT.tracksUnit)}</span>
-        </span>
+        <button type="button" aria-expanded={expanded} className="flex min-w-0 flex-1 items-center gap-2 text-left">
+          <span className="flex size-8 shrink-0 items-center justify-center rounded-lg" style={{ background: accent + "40", color: accent }}>
+            <ListMusic className="size-4" aria-hidden />
+          </span>
+          <span className="min-w-0 flex-1">
+            <span className="block truncate text-sm font-medium">{playlist.name}</span>
+            <span className="block text-xs text-white/50">{tracks.length + " " + t(PLAYLIST_TEXT.tracksUnit)}</span>
+          </span>
+        </button>
         {hasTracks && userId !== null && <PublishButton playlist={playlist} />}
         {hasTracks && (
           <button

@@ -24,7 +24,6 @@ export const PLAYLIST_TEXT = {
   unpublish: { vi: "Đang công khai — bấm để gỡ xuống", en: "Public — click to unpublish" },
   play: { vi: "Phát playlist", en: "Play playlist" },
   deletePlaylist: { vi: "Xóa playlist", en: "Delete playlist" },
-  expand: { vi: "Mở rộng", en: "Expand" },
   shuffle: { vi: "Xáo trộn", en: "Shuffle" },
   shuffleOn: { vi: "Shuffle đang BẬT", en: "Shuffle ON" },
   shuffleOff: { vi: "Shuffle đang TẮT", en: "Shuffle OFF" },

@@ -149,7 +149,11 @@ describe("track lists", () => {
 
   it("shows the empty state for a channel without tracks", async () => {
     renderLibrary(signedIn("listener"), { uid: "listener" });
-    fireEvent.keyDown(screen.getByTestId("channel-background-music"), { key: "Enter" });
+    // The name is a button of its own (the keyboard presses it), with the controls beside it.
+    const name = within(screen.getByTestId("channel-background-music")).getByRole("button", { expanded: false });
+    expect(name.textContent).toBe("Background Musicm/background-music");
+    fireEvent.click(name);
+    expect(name.getAttribute("aria-expanded")).toBe("true");
     expect(await screen.findByText("No tracks")).toBeTruthy();
   });
 });

@@ -115,7 +115,7 @@ describe("adding, renaming, removing and deleting", () => {
 
     // Again from the track's menu: checked, and adding it again keeps one copy.
     fireEvent.click(screen.getByRole("tab", { name: "Playlist" }));
-    fireEvent.click(rowOf("Study").querySelector("[role=button]")!);
+    fireEvent.click(rowOf("Study").querySelector("[aria-expanded]")!);
     fireEvent.contextMenu(await screen.findByTestId("track-yt_LofiRain01"), { clientX: 5000, clientY: 5000 });
     const menu = screen.getByTestId("track-menu");
     expect(menu.style.left).toBe(window.innerWidth - 200 + "px");
@@ -157,7 +157,7 @@ describe("adding, renaming, removing and deleting", () => {
     const playlist = await editor.createPlaylist("Edits");
     await editor.addTrackToPlaylist(playlist.id, { id: "a/b#1", title: "Old", audioUrl: "yt:AAAAAAAAAAA" });
     openPlaylists(uid);
-    fireEvent.click((await screen.findByText("Edits")).closest("[role=button]")!);
+    fireEvent.click((await screen.findByText("Edits")).closest("[aria-expanded]")!);
     expect(screen.queryByTitle("Delete playlist")).toBeNull();
     const rename = async (title: string) => {
       fireEvent.contextMenu(screen.getByTestId("track-a/b#1"), { clientX: 10, clientY: 10 });
@@ -195,7 +195,7 @@ describe("adding, renaming, removing and deleting", () => {
     const { callsOf } = openPlaylists(uid);
     await screen.findByText("Mixed");
     const row = rowOf("Mixed");
-    fireEvent.click(row.querySelector("[role=button]")!);
+    fireEvent.click(row.querySelector("[aria-expanded]")!);
     fireEvent.change(within(row).getByLabelText("Search tracks…"), { target: { value: "zzz" } });
     expect(within(row).queryByTestId("track-t1")).toBeNull();
     expect(within(row).getByTitle("Shuffle ON")).toBeTruthy();

@@ -1,0 +1,127 @@
+// The library panel on the local stack in Chromium, signed in through the development sign-in
+// endpoints: create a playlist, add a search result and a pasted link, play the playlist from its
+// second track, publish it and find it under Community Channels, then unpublish it.
+//
+// Search answers from the service's offline index, which holds the YouTube tracks of published
+// channels: the test publishes one first. Needs KAVUN_SERVICES_BIN; takes ports 8787 and 9099.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { launchBrowser, newPage } from "../browser/support/browser.mjs";
+import { startAuthEmulator } from "../browser/support/authEmulator.mjs";
+import { startUiServer } from "../browser/support/uiServer.mjs";
+import { startStaticServer } from "../browser/support/staticServer.mjs";
+import { communityCall, pageIdToken, signInWithDevAccount } from "./support/devSignIn.mjs";
+import { startServices } from "./support/services.mjs";
+
+const WAIT = { timeout: 30_000 };
+
+let ui;
+let browser;
+let emulator;
+let services;
+
+before(async () => {
+  emulator = await startAuthEmulator();
+  ui = process.env.KAVUN_UI_OUT ? await startStaticServer(process.env.KAVUN_UI_OUT) : await startUiServer();
+  services = await startServices(ui.base);
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await services?.stop();
+  await ui?.close();
+  await emulator?.stop();
+});
+
+/** A published channel holding one YouTube track, so the offline search has something to find. */
+async function publishSearchableTrack(page) {
+  const token = await pageIdToken(page);
+  const seed = await communityCall(page, "POST", "/playlists", token, { name: "Seed" });
+  assert.equal(seed.status, 201, JSON.stringify(seed.body));
+  const track = { id: "yt_StackLofi01", title: "Stack Lofi Rain", artist: "Kavun", audioUrl: "yt:StackLofi01", source: "youtube" };
+  await communityCall(page, "POST", `/playlists/${seed.body.data.id}/tracks`, token, { track });
+  const published = await communityCall(page, "POST", `/publish/${seed.body.data.id}`, token, { action: "publish", name: "Seed" });
+  assert.equal(published.status, 200, JSON.stringify(published.body));
+}
+
+/** The row of a playlist in the playlists tab. */
+const playlistRow = (page, name) => page.locator("li[data-testid^='playlist-']").filter({ has: page.getByText(name, { exact: true }) });
+
+describe("library panel on the local stack", () => {
+  it("builds a playlist from search and a link, plays it from its second track, publishes and unpublishes it", { timeout: 180_000 }, async () => {
+    const { context, page } = await newPage(browser, ui.base);
+    await signInWithDevAccount(page, ui.base);
+    await publishSearchableTrack(page);
+    const panel = page.getByTestId("library-panel");
+    await panel.waitFor();
+
+    // Create.
+    await panel.getByRole("tab", { name: "Playlist" }).click();
+    await panel.getByRole("button", { name: "Playlist", exact: true }).click();
+    await panel.getByLabel("Playlist name…").fill("  Stack Trip ");
+    await panel.getByLabel("Playlist name…").press("Enter");
+    const row = playlistRow(page, "Stack Trip");
+    await row.waitFor(WAIT);
+
+    // A search result.
+    await panel.getByRole("tab", { name: "Search" }).click();
+    await panel.getByLabel("Search YouTube…").fill("stack lofi");
+    await panel.getByLabel("Search YouTube…").press("Enter");
+    const result = panel.getByTestId("result-yt_StackLofi01");
+    await result.getByText("Stack Lofi Rain").click();
+    await result.getByRole("button", { name: "Add to playlist" }).click();
+    await page.getByRole("dialog", { name: "Add to Playlist" }).getByText("Stack Trip").click();
+    await result.getByRole("button", { name: "Added" }).waitFor(WAIT);
+
+    // A pasted link.
+    await panel.getByRole("tab", { name: "Import" }).click();
+    const youtube = panel.getByTestId("youtube-card");
+    await youtube.getByRole("textbox").fill("listen: https://youtu.be/dQw4w9WgXcQ?t=42");
+    await youtube.getByRole("button", { name: "Add to playlist" }).click();
+    await page.getByRole("dialog", { name: "Add to Playlist" }).getByText("Stack Trip").click();
+    await page.getByRole("dialog").waitFor({ state: "detached" });
+
+    // The playlist as the service keeps it, and played from its second track.
+    await panel.getByRole("tab", { name: "Playlist" }).click();
+    await row.getByText("2 tracks").waitFor(WAIT);
+    // Created here, the playlist is the expanded one.
+    const tracks = row.locator("li[data-testid^='track-']");
+    await tracks.nth(1).waitFor();
+    assert.deepEqual(await tracks.evaluateAll((items) => items.map((li) => li.dataset.testid)), ["track-yt_dQw4w9WgXcQ", "track-yt_StackLofi01"]);
+    await tracks.nth(1).click();
+    await page.waitForFunction(() => window.__kavunPlayer?.store.get().playlistName === "Stack Trip", null, WAIT);
+    const state = await page.evaluate(() => {
+      const s = window.__kavunPlayer.store.get();
+      return { selected: s.selectedChannelSlug, first: s.slides[0]?.id, ids: s.slides.map((slide) => slide.id).sort() };
+    });
+    assert.deepEqual(state, { selected: "playlist", first: "yt_StackLofi01", ids: ["yt_StackLofi01", "yt_dQw4w9WgXcQ"] });
+    const lastContext = await page.evaluate(() => JSON.parse(localStorage.getItem("music_last_ctx")));
+    assert.equal(lastContext.type, "playlist");
+    assert.equal(lastContext.name, "Stack Trip");
+
+    // Publish, and find it under Community Channels.
+    await row.getByRole("button", { name: "Publish as channel" }).click();
+    const dialog = page.getByRole("dialog", { name: "Publish as Community Channel" });
+    await dialog.getByLabel("Description").fill("made on the local stack");
+    await dialog.getByRole("button", { name: "Publish" }).click();
+    await row.getByRole("button", { name: "Public — click to unpublish" }).waitFor(WAIT);
+    const token = await pageIdToken(page);
+    const listed = await communityCall(page, "GET", "/public-channels", token);
+    const channel = listed.body.data.find((c) => c.name === "Stack Trip");
+    assert.ok(channel, JSON.stringify(listed.body));
+    assert.equal(channel.description, "made on the local stack");
+    await panel.getByRole("tab", { name: "Channel" }).click();
+    await panel.getByRole("heading", { name: "Community Channels" }).waitFor();
+    await panel.getByTestId(`channel-${channel.id}`).getByText("Stack Trip").waitFor();
+
+    // Unpublish.
+    await panel.getByRole("tab", { name: "Playlist" }).click();
+    await row.getByRole("button", { name: "Public — click to unpublish" }).click();
+    await row.getByRole("button", { name: "Publish as channel" }).waitFor(WAIT);
+    const after = await communityCall(page, "GET", "/public-channels", token);
+    assert.equal(after.body.data.some((c) => c.id === channel.id), false);
+    await panel.getByRole("tab", { name: "Channel" }).click();
+    await panel.getByTestId(`channel-${channel.id}`).waitFor({ state: "detached" });
+    await context.close();
+  });
+});
