@@ -48,7 +48,7 @@ export function LibraryPanel(props: LibraryPanelProps) {
   const box = panelBox(narrow, width, props.leftOffset, props.topOffset ?? 0);
   return createPortal(
     <LibraryContext.Provider value={value}>
-      <PanelBody box={box} background={sidebarBackground(accentShown)} />
+      <PanelBody box={box} accentIndex={accentShown} background={sidebarBackground(accentShown)} />
     </LibraryContext.Provider>,
     document.body,
   );

@@ -21,7 +21,7 @@ function ActiveTab() {
 }
 
 /** The panel's layer: backdrop on narrow windows, the panel, its hover card, menus and dialogs. */
-export function PanelBody({ box, background }: { box: PanelBox; background: string }) {
+export function PanelBody({ box, accentIndex, background }: { box: PanelBox; accentIndex: number; background: string }) {
   const { narrow, props } = useLibrary();
   return (
     <>
@@ -31,6 +31,7 @@ export function PanelBody({ box, background }: { box: PanelBox; background: stri
       <aside
         data-testid="library-panel"
         aria-label="Library"
+        data-accent={accentIndex}
         style={{ left: box.left, top: box.top, width: box.width, background }}
         className={
           "fixed bottom-0 flex flex-col border-r border-white/10 text-white shadow-2xl " +
