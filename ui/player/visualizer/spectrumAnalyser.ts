@@ -24,6 +24,20 @@ function isAudioNode(source: AudioNode | HTMLMediaElement): source is AudioNode 
   return typeof (source as AudioNode).connect === "function";
 }
 
+// One analysis node per context, reused by every strip: the web view does not give back the
+// memory of analysis nodes made and dropped track after track (about half a megabyte each).
+const analysisNodes = new WeakMap<AudioContext, AnalyserNode>();
+
+function sharedAnalysisNode(audioCtx: AudioContext): AnalyserNode {
+  let node = analysisNodes.get(audioCtx);
+  if (!node) {
+    node = audioCtx.createAnalyser();
+    node.connect(audioCtx.destination);
+    analysisNodes.set(audioCtx, node);
+  }
+  return node;
+}
+
 export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
   private readonly canvas: HTMLCanvasElement;
   private readonly painter: CanvasRenderingContext2D;
@@ -51,13 +65,12 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     this.painter = painter;
 
     this.input = isAudioNode(source) ? source : audioCtx.createMediaElementSource(source);
-    this.analyser = audioCtx.createAnalyser();
+    this.analyser = sharedAnalysisNode(audioCtx);
     this.analyser.fftSize = settings.fftSize;
     this.analyser.smoothingTimeConstant = settings.smoothing;
     this.analyser.maxDecibels = settings.maxDecibels;
     this.analyser.minDecibels = settings.minDecibels;
     this.input.connect(this.analyser);
-    this.analyser.connect(audioCtx.destination);
 
     this.bins = new Uint8Array(this.analyser.frequencyBinCount);
     this.binHz = audioCtx.sampleRate / settings.fftSize;
@@ -94,7 +107,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     } catch {
       // already disconnected by its owner
     }
-    this.analyser.disconnect();
+    // The analysis node stays, unfed, for the next strip.
     this.canvas.remove();
   }
 
