@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <string_view>
 
 namespace kavun::server {
@@ -77,6 +78,18 @@ std::optional<HttpRequest> parse_request_head(std::string_view head) {
     request.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
   }
   return request;
+}
+
+std::optional<uint64_t> request_body_length(const HttpRequest& request) {
+  const auto value = request.header("Content-Length");
+  if (!value) return 0;
+  if (value->empty() || value->find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  uint64_t length = 0;
+  const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), length);
+  if (error != std::errc() || end != value->data() + value->size()) return std::nullopt;
+  return length;
 }
 
 std::string serialize_head(const HttpResponse& response, bool keep_alive) {

@@ -39,6 +39,10 @@ struct HttpResponse {
 // Parses the request line and headers (the text up to the blank line, without it).
 std::optional<HttpRequest> parse_request_head(std::string_view head);
 
+// The body length a request announces: 0 without a Content-Length header, the value when it is
+// plain decimal digits that fit, and nothing for any other value ("-1", "+5", "0x10", "1 2").
+std::optional<uint64_t> request_body_length(const HttpRequest& request);
+
 // Status line, headers and Content-Length (of the file span or of the body), ending with the
 // blank line.
 std::string serialize_head(const HttpResponse& response, bool keep_alive);

@@ -7,6 +7,7 @@
 #include <list>
 
 #include "logging/log.hpp"
+#include "server/accept_pause.hpp"
 
 namespace kavun::server {
 namespace {
@@ -21,6 +22,8 @@ void close_on_exec(Socket& socket) {
 }
 
 class Connection : public std::enable_shared_from_this<Connection> {
+  static constexpr size_t kPiece = 256 * 1024;  // bytes sent (and read from a file) at a time
+
  public:
   Connection(tcp::socket socket, const RequestHandler& handler, const UiServerOptions& options)
       : socket_(std::move(socket)),
@@ -57,21 +60,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void on_head(size_t head_end) {
     const auto request = parse_request_head(std::string_view(buffer_).substr(0, head_end - 4));
     if (!request) return close();
-    size_t body_length = 0;
-    if (auto length = request->header("Content-Length")) {
-      body_length = std::strtoull(length->c_str(), nullptr, 10);
-    }
+    const auto body_length = request_body_length(*request);
+    // Without a length it can trust, the server cannot tell where the next request starts.
+    if (!body_length) return refuse_bad_request();
     buffer_.erase(0, head_end);
-    skip_body(*request, body_length);
+    skip_body(*request, *body_length);
+  }
+
+  void refuse_bad_request() {
+    timer_.cancel();
+    keep_alive_ = false;
+    const HttpResponse response{
+        400, {{"Content-Type", "text/plain; charset=utf-8"}}, "Bad Request", std::nullopt};
+    send(std::make_shared<std::string>(serialize_response(response, false)));
   }
 
   // Request bodies carry nothing the server uses; they are read and discarded.
-  void skip_body(const HttpRequest& request, size_t remaining) {
-    const size_t buffered = std::min(remaining, buffer_.size());
+  void skip_body(const HttpRequest& request, uint64_t remaining) {
+    const auto buffered = static_cast<size_t>(std::min<uint64_t>(remaining, buffer_.size()));
     buffer_.erase(0, buffered);
     remaining -= buffered;
     if (remaining == 0) return answer(request);
-    auto discard = std::make_shared<std::vector<char>>(std::min<size_t>(remaining, 64 * 1024));
+    auto discard = std::make_shared<std::vector<char>>(
+        static_cast<size_t>(std::min<uint64_t>(remaining, 64 * 1024)));
     socket_.async_read_some(asio::buffer(*discard),
                             [self = shared_from_this(), request, remaining, discard](
                                 const asio::error_code& error, size_t n) {
@@ -91,30 +102,49 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::make_shared<std::string>(head_only ? serialize_head(*response, keep_alive_)
                                                 : serialize_response(*response, keep_alive_));
     body_file_ = head_only || !response->file ? FileSpan{} : std::move(*response->file);
-    asio::async_write(socket_, asio::buffer(*bytes),
-                      [self = shared_from_this(), bytes](const asio::error_code& error, size_t) {
-                        // A client that went away is not an error of the server's.
-                        if (error) return self->close();
-                        self->send_file_piece();
-                      });
+    send(std::move(bytes));
+  }
+
+  // Sends `bytes` from `offset` on, one piece at a time, each within the write time-out, then
+  // the file body if there is one.
+  void send(std::shared_ptr<std::string> bytes, size_t offset = 0) {
+    if (offset == bytes->size()) return send_file_piece();
+    const size_t length = std::min<size_t>(bytes->size() - offset, kPiece);
+    arm_write_timer();
+    asio::async_write(
+        socket_, asio::buffer(bytes->data() + offset, length),
+        [self = shared_from_this(), bytes, offset, length](const asio::error_code& error, size_t) {
+          // A client that went away is not an error of the server's.
+          if (error) return self->close();
+          self->send(bytes, offset + length);
+        });
+  }
+
+  // Every write must be taken by the client within the write time-out.
+  void arm_write_timer() {
+    timer_.expires_after(options_.write_timeout);
+    timer_.async_wait([self = shared_from_this()](const asio::error_code& error) {
+      if (!error) self->close();
+    });
   }
 
   // Sends the file body one piece at a time; the next piece is read only once the client
   // took the previous one, so a slow reader holds one piece in memory, not the file.
   void send_file_piece() {
-    constexpr uint64_t kPiece = 256 * 1024;
     if (body_file_.length == 0) {
+      timer_.cancel();
       body_file_ = {};
       if (!keep_alive_) return close();
       return read_head();
     }
-    piece_.resize(std::min(body_file_.length, kPiece));
+    piece_.resize(static_cast<size_t>(std::min<uint64_t>(body_file_.length, kPiece)));
     body_file_.file->seekg(static_cast<std::streamoff>(body_file_.offset));
     body_file_.file->read(piece_.data(), static_cast<std::streamsize>(piece_.size()));
     // A file that shrank since the head was sent cannot keep the promised length.
     if (static_cast<uint64_t>(body_file_.file->gcount()) != piece_.size()) return close();
     body_file_.offset += piece_.size();
     body_file_.length -= piece_.size();
+    arm_write_timer();
     asio::async_write(socket_, asio::buffer(piece_),
                       [self = shared_from_this()](const asio::error_code& error, size_t) {
                         if (error) return self->close();
@@ -189,7 +219,14 @@ struct UiServer::Impl {
       if (error == asio::error::operation_aborted) return;
       close_on_exec(socket);
       if (!error) std::make_shared<Connection>(std::move(socket), handler, options)->start();
-      accept(acceptor);
+      const auto pause = accept_pause(error);
+      if (pause.count() == 0) return accept(acceptor);
+      logging::module("server")->warn("Accepting a connection failed ({}); waiting {} ms",
+                                      error.message(), pause.count());
+      auto timer = std::make_shared<asio::steady_timer>(io, pause);
+      timer->async_wait([this, &acceptor, timer](const asio::error_code& waited) {
+        if (waited != asio::error::operation_aborted) accept(acceptor);
+      });
     });
   }
 

@@ -23,6 +23,9 @@ struct UiServerOptions {
   std::string host = "localhost";
   std::string port = "3001";  // "0" lets the system choose (tests)
   std::chrono::milliseconds idle_timeout{5000};
+  // How long one write may wait for the client to take the bytes; a client that stops reading
+  // is dropped after it, so it cannot hold the connection's file and buffers for ever.
+  std::chrono::milliseconds write_timeout{60000};
   size_t max_head_bytes = 64 * 1024;
   // How long a taken port is retried before giving up: a program relaunched after an update
   // starts while the old one may still hold the port for a moment.

@@ -17,6 +17,7 @@ class AssetProtocolTest : public ::testing::Test {
     song_ = root_.write("home/Music/song.mp3", "ID3" + std::string(7, 'x'));  // 10 bytes
     secret_ = root_.write("etc/secret.txt", "secret");
     std::filesystem::create_symlink(secret_, root_.path() / "home/link.txt");
+    std::filesystem::create_symlink(root_.path() / "home/loop", root_.path() / "home/loop");
   }
   AssetReply get(const std::string& path, std::optional<std::string_view> range = std::nullopt) {
     const std::string uri = "/" + percent_encode_component(path);
@@ -53,6 +54,8 @@ TEST_F(AssetProtocolTest, RefusesPathsOutsideTheScope) {
       {(root_.path() / "home/link.txt").string(), 403},  // a link leading outside
       {(root_.path() / "homework/x").string(), 403},     // a sibling sharing the prefix
       {home + "/missing.mp3", 404},
+      {home + "/loop/song.mp3", 403},                            // a loop of links
+      {home + "/" + std::string(5000, 'a') + "/song.mp3", 403},  // a name too long to resolve
   };
   for (const auto& [path, status] : cases) {
     const auto reply = get(path);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "config/app_config.hpp"
+#include "server/accept_pause.hpp"
 #include "server/bundle_handler.hpp"
 #include "tests/support/test_bundle.hpp"
 
@@ -110,6 +111,71 @@ TEST_F(UiServerTest, ClosesTheConnectionAfterConnectionClose) {
   asio::error_code error;
   socket.read_some(asio::buffer(&byte, 1), error);
   EXPECT_EQ(error, asio::error::eof);
+}
+
+TEST_F(UiServerTest, ContentLengthMustBePlainDigits) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Content-Length: 3\r\n\r\nabc", "HTTP/1.1 200 OK\r\n"},
+      {"Content-Length: 0\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+      {"Content-Length: abc\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: +5\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: 0x10\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: 1 2\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: 5a\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length:\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"Content-Length: 99999999999999999999999\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+  };
+  for (const auto& [headers, status_line] : cases) {
+    asio::io_context io;
+    tcp::socket socket(io);
+    socket.connect({asio::ip::make_address("127.0.0.1"), port_});
+    const auto answer = exchange(socket, "POST /data/music/a.json HTTP/1.1\r\n" + headers);
+    EXPECT_TRUE(answer.starts_with(status_line)) << headers << " -> " << answer;
+  }
+}
+
+TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
+  const std::string body(32 * 1024 * 1024, 'x');  // far more than the socket buffers hold
+  auto server = UiServer::start(
+      {.host = "127.0.0.1", .port = "0", .write_timeout = std::chrono::milliseconds(200)},
+      [&body](const HttpRequest&) {
+        return std::optional(HttpResponse{200, {}, body, {}});
+      });
+  const auto port = server->wait_until_bound();
+  ASSERT_TRUE(port);
+  asio::io_context io;
+  tcp::socket stalled(io);
+  stalled.connect({asio::ip::make_address("127.0.0.1"), *port});
+  asio::write(stalled, asio::buffer(std::string("GET / HTTP/1.1\r\n\r\n")));
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // well past the write time-out
+
+  // Reading now finds the connection closed part-way through the body.
+  size_t received = 0;
+  asio::error_code error;
+  for (int round = 0; round < 100000 && !error; ++round) {
+    char chunk[65536];
+    received += stalled.read_some(asio::buffer(chunk), error);
+  }
+  EXPECT_TRUE(error == asio::error::eof || error == asio::error::connection_reset) << error;
+  EXPECT_LT(received, body.size());
+
+  // Others are served meanwhile and after.
+  httplib::Client client("127.0.0.1", *port);
+  const auto reply = client.Get("/");
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->body.size(), body.size());
+}
+
+TEST(UiServerAccept, PausesOnlyWhenDescriptorsOrMemoryRunOut) {
+  const std::vector<std::pair<int, int>> cases = {
+      {EMFILE, 100},     {ENFILE, 100}, {ENOBUFS, 100}, {ENOMEM, 100},
+      {ECONNABORTED, 0}, {EPROTO, 0},   {EPERM, 0},
+  };
+  for (const auto& [error, milliseconds] : cases) {
+    EXPECT_EQ(accept_pause(std::error_code(error, std::system_category())).count(), milliseconds)
+        << std::error_code(error, std::system_category()).message();
+  }
 }
 
 TEST(UiServerStart, ReportsAPortThatIsTakenAndDropsUnknownPaths) {
