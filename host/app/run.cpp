@@ -45,10 +45,13 @@ Result<AppContext> assemble_context() {
   return AppContext{std::move(config), std::move(*paths)};
 }
 
-assets::AssetScope make_asset_scope(const config::AppConfig& config, const platform::Shell& shell) {
+assets::AssetScope make_asset_scope(const AppContext& context, const platform::Shell& shell) {
   std::vector<std::filesystem::path> roots;
-  for (const auto& pattern : config.asset_scope) roots.push_back(shell.user_folder(pattern.folder));
-  return assets::AssetScope(std::move(roots));
+  for (const auto& pattern : context.config.asset_scope) {
+    roots.push_back(shell.user_folder(pattern.folder));
+  }
+  // The data folder (copied playlist files) is reachable although it sits in a hidden folder.
+  return assets::AssetScope(std::move(roots), {context.paths.data_dir});
 }
 
 platform::WindowSettings main_window_settings(const config::AppConfig& config) {
@@ -101,7 +104,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   // The window's first load must find the server listening (or known to have failed).
   (void)ui_server->wait_until_bound();
 
-  const auto scope = make_asset_scope(context.config, **shell);
+  const auto scope = make_asset_scope(context, **shell);
   const std::string ui_origin = context.config.ui_origin;
   // Media elements load local files from a loopback route; the program runs on without it.
   auto media_server = media::LocalMediaServer::start(scope, ui_origin);

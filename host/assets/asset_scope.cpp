@@ -6,6 +6,35 @@ namespace kavun::assets {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::vector<fs::path> resolved_folders(const std::vector<fs::path>& folders) {
+  std::vector<fs::path> resolved;
+  for (const auto& folder : folders) {
+    if (folder.empty() || !folder.is_absolute()) continue;
+    resolved.push_back(resolve_links(folder).value_or(folder.lexically_normal()));
+  }
+  return resolved;
+}
+
+// The part of `path` below `folder`, when `path` lies strictly inside it (compared component
+// by component: /home/ann does not contain /home/anna).
+std::optional<fs::path> part_below(const fs::path& folder, const fs::path& path) {
+  auto [folder_end, path_at] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  if (folder_end != folder.end() || path_at == path.end()) return std::nullopt;
+  fs::path below;
+  for (; path_at != path.end(); ++path_at) below /= *path_at;
+  return below;
+}
+
+bool has_hidden_name(const fs::path& relative) {
+  return std::any_of(relative.begin(), relative.end(),
+                     [](const fs::path& name) { return name.native().starts_with('.'); });
+}
+
+}  // namespace
+
 std::optional<fs::path> resolve_links(const fs::path& path) {
   std::error_code error;
   fs::path resolved = fs::weakly_canonical(path, error);
@@ -13,12 +42,8 @@ std::optional<fs::path> resolve_links(const fs::path& path) {
   return resolved;
 }
 
-AssetScope::AssetScope(std::vector<fs::path> roots) {
-  for (const auto& root : roots) {
-    if (root.empty() || !root.is_absolute()) continue;
-    roots_.push_back(resolve_links(root).value_or(root.lexically_normal()));
-  }
-}
+AssetScope::AssetScope(std::vector<fs::path> roots, std::vector<fs::path> app_folders)
+    : roots_(resolved_folders(roots)), app_folders_(resolved_folders(app_folders)) {}
 
 bool AssetScope::allows(const fs::path& path) const {
   if (!path.is_absolute()) return false;
@@ -26,10 +51,16 @@ bool AssetScope::allows(const fs::path& path) const {
   const auto resolved = resolve_links(path);
   if (!resolved) return false;
   return std::any_of(roots_.begin(), roots_.end(), [&](const fs::path& root) {
-    // Component-wise prefix: /home/ann does not contain /home/anna.
-    auto [root_end, _] =
-        std::mismatch(root.begin(), root.end(), resolved->begin(), resolved->end());
-    return root_end == root.end() && *resolved != root;
+    auto below = part_below(root, *resolved);
+    if (!below) return false;
+    // Inside an application folder, only the names below that folder count.
+    for (const auto& folder : app_folders_) {
+      auto below_folder = part_below(folder, *resolved);
+      if (below_folder && below_folder->native().size() < below->native().size()) {
+        below = below_folder;
+      }
+    }
+    return !has_hidden_name(*below);
   });
 }
 

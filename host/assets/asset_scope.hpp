@@ -1,6 +1,8 @@
 #pragma once
 // Which files "asset" URLs may reach: anything at any depth under one of the scope's folders,
-// judged after symbolic links are resolved, so a link cannot lead outside.
+// judged after symbolic links are resolved, so a link cannot lead outside. Names that begin
+// with "." (key rings, browser profiles, ~/.ssh) are left out, except on the way into the
+// application's own folders (its data folder holds the copied playlist files).
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -9,14 +11,17 @@ namespace kavun::assets {
 
 class AssetScope {
  public:
-  explicit AssetScope(std::vector<std::filesystem::path> roots);
+  explicit AssetScope(std::vector<std::filesystem::path> roots,
+                      std::vector<std::filesystem::path> app_folders = {});
 
-  // True when the resolved form of `path` lies inside one of the folders. A path that cannot
-  // be resolved (a loop of links, a name too long) is outside.
+  // True when the resolved form of `path` lies inside one of the folders and, below that
+  // folder (or below the application folder it lies in), no name begins with ".". A path that
+  // cannot be resolved (a loop of links, a name too long) is outside.
   [[nodiscard]] bool allows(const std::filesystem::path& path) const;
 
  private:
-  std::vector<std::filesystem::path> roots_;  // resolved, absolute
+  std::vector<std::filesystem::path> roots_;        // resolved, absolute
+  std::vector<std::filesystem::path> app_folders_;  // resolved, absolute
 };
 
 // The path with every symbolic link of its existing part resolved; nothing when that fails.

@@ -67,6 +67,39 @@ TEST_F(AssetProtocolTest, RefusesPathsOutsideTheScope) {
             "File does not exist at path: " + home + "/missing.mp3");
 }
 
+TEST(AssetScopeTest, HiddenNamesAreOutsideExceptOnTheWayIntoTheDataFolder) {
+  ScratchDir root;
+  const auto home = root.path() / "home";
+  const auto data = home / ".local/share/app.kavun.music";
+  const auto playlist_song =
+      root.write("home/.local/share/app.kavun.music/playlists/p1/a.mp3", "x");
+  const auto key = root.write("home/.ssh/id_ed25519", "key");
+  std::filesystem::create_symlink(key,
+                                  root.write("home/Music/song.mp3", "x").parent_path() / "k.mp3");
+  const AssetScope scope({home, home / "Music"}, {data});
+
+  root.write("home/.local/share/other/x.mp3", "x");
+  root.write("home/Music/.cache/x.mp3", "x");
+  root.write("home/.local/share/app.kavun.music/.kavun-partial-ab12cd", "x");
+  root.write("home/.local/share/app.kavun.music/playlists/p1/.hidden.mp3", "x");
+  const std::vector<std::pair<std::filesystem::path, int>> cases = {
+      {home / "Music/song.mp3", 200},
+      {playlist_song, 200},
+      {key, 403},                                // ~/.ssh
+      {home / "Music/k.mp3", 403},               // a link into ~/.ssh
+      {home / ".local/share/other/x.mp3", 403},  // another program's data
+      {home / "Music/.cache/x.mp3", 403},        // hidden below a scope folder
+      {data / ".kavun-partial-ab12cd", 403},     // hidden inside the data folder
+      {data / "playlists/p1/.hidden.mp3", 403},
+  };
+  for (const auto& [path, status] : cases) {
+    const std::string uri = "/" + percent_encode_component(path.string());
+    const auto reply = answer_asset_request({uri, std::nullopt, std::nullopt}, scope,
+                                            [] { return std::string("B"); });
+    EXPECT_EQ(reply.status, status) << path;
+  }
+}
+
 TEST_F(AssetProtocolTest, EncodedTraversalIsRefusedToo) {
   const std::string uri = "/" + percent_encode_component((root_.path() / "home").string()) +
                           "%2F%2E%2E%2Fetc%2Fsecret.txt";
