@@ -1,5 +1,6 @@
 #include "assets/byte_ranges.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -45,6 +46,21 @@ std::optional<std::optional<ByteRange>> parse_one_range(std::string_view part, u
   return std::optional<ByteRange>{ByteRange{*first, last}};
 }
 
+// Sorts by first byte and merges ranges that overlap or touch.
+std::vector<ByteRange> merged(std::vector<ByteRange> ranges) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const ByteRange& a, const ByteRange& b) { return a.first < b.first; });
+  std::vector<ByteRange> result;
+  for (const auto& range : ranges) {
+    if (!result.empty() && range.first <= result.back().last + 1) {
+      result.back().last = std::max(result.back().last, range.last);
+    } else {
+      result.push_back(range);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t total) {
@@ -65,7 +81,10 @@ RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t
     if (*parsed) request.ranges.push_back(**parsed);
   }
   if (!any_range) return {};
-  if (!request.ranges.empty()) request.outcome = RangeOutcome::Partial;
+  if (request.ranges.empty()) return request;
+  request.ranges = merged(std::move(request.ranges));
+  if (request.ranges.size() > kMaxRanges) return {};
+  request.outcome = RangeOutcome::Partial;
   return request;
 }
 

@@ -17,11 +17,17 @@ enum class RangeOutcome { Whole, Partial, Unsatisfiable };
 
 struct RangeRequest {
   RangeOutcome outcome = RangeOutcome::Whole;
-  std::vector<ByteRange> ranges;  // for Partial: the satisfiable ranges, in request order
+  // For Partial: the satisfiable ranges in file order, overlapping and touching ones merged.
+  std::vector<ByteRange> ranges;
 };
 
+// More ranges than this (after merging) are not worth a multipart answer: the whole file is.
+inline constexpr size_t kMaxRanges = 16;
+
 // Parses a Range header against a file of `total` bytes. A header that does not parse, or
-// uses another unit, asks for the whole file, as HTTP says to ignore it.
+// uses another unit, asks for the whole file, as HTTP says to ignore it; so does one with more
+// than kMaxRanges separate ranges. Overlapping ranges are merged, so a header cannot ask for
+// the same bytes many times over.
 RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t total);
 
 }  // namespace kavun::assets

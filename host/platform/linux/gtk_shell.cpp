@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 
 #include "logging/log.hpp"
+#include "platform/linux/body_stream.hpp"
 #include "platform/linux/bridge_scripts.hpp"
 #include "platform/linux/origin.hpp"
 
@@ -378,17 +379,25 @@ void GtkShell::on_asset_request(WebKitURISchemeRequest* request) {
     if (const char* range = soup_message_headers_get_one(headers, "Range")) owned.range = range;
   }
   g_object_ref(request);
-  // Files are read off the main thread; the answer is handed back to it.
+  // The file is located and opened off the main thread; the answer is handed back to it, and
+  // its body is read by WebKit through a stream, a buffer at a time.
   setup_.run_in_background([this, request, owned = std::move(owned)] {
-    auto reply = setup_.on_asset(
-        {.uri_path = owned.path,
-         .range = owned.range ? std::optional<std::string_view>(*owned.range) : std::nullopt,
-         .origin = std::nullopt});
-    post_to_main([request, reply = std::move(reply)] {
-      GBytes* bytes = g_bytes_new(reply.body.data(), reply.body.size());
-      GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    assets::AssetReply reply;
+    try {
+      reply = setup_.on_asset(
+          {.uri_path = owned.path,
+           .range = owned.range ? std::optional<std::string_view>(*owned.range) : std::nullopt,
+           .origin = std::nullopt});
+    } catch (const std::exception& exception) {
+      // Whatever fails here fails this request alone, never the program.
+      logging::module("assets")->error("An asset request failed: {}", exception.what());
+      reply = assets::internal_error_reply(std::nullopt);
+    }
+    auto body = std::make_shared<const assets::AssetBody>(std::move(reply.body));
+    post_to_main([request, reply = std::move(reply), body = std::move(body)] {
+      GInputStream* stream = body_stream_new(body);
       WebKitURISchemeResponse* response =
-          webkit_uri_scheme_response_new(stream, static_cast<gint64>(reply.body.size()));
+          webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
       webkit_uri_scheme_response_set_status(response, static_cast<guint>(reply.status), nullptr);
       webkit_uri_scheme_response_set_content_type(response, reply.content_type.c_str());
       SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -400,7 +409,6 @@ void GtkShell::on_asset_request(WebKitURISchemeRequest* request) {
       webkit_uri_scheme_request_finish_with_response(request, response);
       g_object_unref(response);
       g_object_unref(stream);
-      g_bytes_unref(bytes);
       g_object_unref(request);
     });
   });

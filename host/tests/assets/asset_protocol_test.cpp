@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "assets/byte_ranges.hpp"
 #include "common/percent_encoding.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -10,6 +12,19 @@ namespace kavun::assets {
 namespace {
 
 using testing::ScratchDir;
+
+// The whole body of a (small) reply, read the way the shell reads it: piece by piece.
+std::string text_of(const AssetReply& reply) {
+  std::string text;
+  char buffer[7];  // small on purpose: reads must cross piece boundaries
+  for (uint64_t at = 0;;) {
+    const auto got = reply.body.read_at(at, buffer, sizeof(buffer));
+    if (!got || *got == 0) break;
+    text.append(buffer, *got);
+    at += *got;
+  }
+  return text;
+}
 
 class AssetProtocolTest : public ::testing::Test {
  protected:
@@ -61,9 +76,9 @@ TEST_F(AssetProtocolTest, RefusesPathsOutsideTheScope) {
     const auto reply = get(path);
     EXPECT_EQ(reply.status, status) << path;
   }
-  EXPECT_EQ(get(secret_.string()).body,
+  EXPECT_EQ(text_of(get(secret_.string())),
             "asset protocol not configured to allow the path: " + secret_.string());
-  EXPECT_EQ(get(home + "/missing.mp3").body,
+  EXPECT_EQ(text_of(get(home + "/missing.mp3")),
             "File does not exist at path: " + home + "/missing.mp3");
 }
 
@@ -106,18 +121,19 @@ TEST_F(AssetProtocolTest, EncodedTraversalIsRefusedToo) {
   const auto reply = answer_asset_request({uri, std::nullopt, std::nullopt}, scope_,
                                           [] { return std::string("B"); });
   EXPECT_EQ(reply.status, 403);
-  EXPECT_EQ(reply.body.find("secret"), reply.body.rfind("secret"))
-      << "the file's content must not leak: " << reply.body;
+  const std::string text = text_of(reply);
+  EXPECT_EQ(text.find("secret"), text.rfind("secret"))
+      << "the file's content must not leak: " << text;
 }
 
 TEST_F(AssetProtocolTest, ServesSingleSuffixAndMultipleRanges) {
   const auto single = get(song_.string(), "bytes=0-3");
   EXPECT_EQ(single.status, 206);
-  EXPECT_EQ(single.body, "ID3x");
+  EXPECT_EQ(text_of(single), "ID3x");
   EXPECT_EQ(header(single, "Content-Range"), "bytes 0-3/10");
 
   const auto suffix = get(song_.string(), "bytes=-4");
-  EXPECT_EQ(suffix.body, "xxxx");
+  EXPECT_EQ(text_of(suffix), "xxxx");
   EXPECT_EQ(header(suffix, "Content-Range"), "bytes 6-9/10");
 
   const auto open_end = get(song_.string(), "bytes=8-");
@@ -126,7 +142,7 @@ TEST_F(AssetProtocolTest, ServesSingleSuffixAndMultipleRanges) {
   const auto multiple = get(song_.string(), "bytes=0-1, 5-5");
   EXPECT_EQ(multiple.status, 206);
   EXPECT_EQ(multiple.content_type, "multipart/byteranges; boundary=BOUNDARY");
-  EXPECT_EQ(multiple.body,
+  EXPECT_EQ(text_of(multiple),
             "--BOUNDARY\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 0-1/10\r\n\r\nID\r\n"
             "--BOUNDARY\r\nContent-Type: audio/mpeg\r\nContent-Range: bytes 5-5/10\r\n\r\nx\r\n"
             "--BOUNDARY--\r\n");
@@ -134,6 +150,53 @@ TEST_F(AssetProtocolTest, ServesSingleSuffixAndMultipleRanges) {
   const auto unsatisfiable = get(song_.string(), "bytes=10-20");
   EXPECT_EQ(unsatisfiable.status, 416);
   EXPECT_EQ(header(unsatisfiable, "Content-Range"), "bytes */10");
+}
+
+TEST_F(AssetProtocolTest, AThousandRangesCostNoMoreThanTheFile) {
+  const auto big = root_.write("home/Music/big.mp3", std::string(5000, 'b'));
+  std::string separate = "bytes=";
+  std::string repeated = "bytes=";
+  for (int i = 0; i < 1000; ++i) {
+    separate += (i ? "," : "") + std::to_string(i * 5) + "-" + std::to_string(i * 5 + 1);
+    repeated += (i ? "," : "") + std::string("0-");
+  }
+  const auto whole = get(big.string(), separate);
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body.size(), 5000U);
+  const auto once = get(big.string(), repeated);
+  EXPECT_EQ(once.status, 206);
+  EXPECT_EQ(once.body.size(), 5000U);
+  EXPECT_EQ(header(once, "Content-Range"), "bytes 0-4999/5000");
+}
+
+TEST_F(AssetProtocolTest, RepliesHoldTheOpenFileNotItsBytes) {
+  // A sparse file far larger than memory would allow to copy.
+  const auto huge = root_.path() / "home/Videos/huge.mp4";
+  std::filesystem::create_directories(huge.parent_path());
+  { std::ofstream(huge) << "ftyp"; }
+  std::filesystem::resize_file(huge, 64ULL * 1024 * 1024 * 1024);
+  const auto whole = get(huge.string());
+  EXPECT_EQ(whole.status, 200);
+  EXPECT_EQ(whole.body.size(), 64ULL * 1024 * 1024 * 1024);
+  const auto tail = get(huge.string(), "bytes=-3");
+  EXPECT_EQ(tail.status, 206);
+  EXPECT_EQ(text_of(tail), std::string(3, '\0'));
+}
+
+TEST_F(AssetProtocolTest, AFileRemovedOrCutShortMidStreamEndsCleanly) {
+  const auto song = root_.write("home/Music/going.mp3", std::string(1000, 'g'));
+  const auto removed = get(song.string());
+  char buffer[100];
+  ASSERT_EQ(removed.body.read_at(0, buffer, sizeof(buffer)).value(), 100U);
+  std::filesystem::remove(song);
+  // The reply reads from the file it opened: the rest still comes, whole.
+  EXPECT_EQ(text_of(removed), std::string(1000, 'g'));
+
+  const auto cut = root_.write("home/Music/cut.mp3", std::string(1000, 'c'));
+  const auto shrunk = get(cut.string());
+  std::filesystem::resize_file(cut, 10);
+  const auto beyond = shrunk.body.read_at(500, buffer, sizeof(buffer));
+  EXPECT_FALSE(beyond) << "the announced length cannot be kept: the read must fail, not pad";
 }
 
 TEST(ByteRanges, ParsesHeadersAgainstTheFileSize) {
@@ -154,6 +217,33 @@ TEST(ByteRanges, ParsesHeadersAgainstTheFileSize) {
       {"bytes=-0", RangeOutcome::Unsatisfiable, {}},
       {"bytes=100-", RangeOutcome::Unsatisfiable, {}},
       {"bytes=100-101, 0-1", RangeOutcome::Partial, {{0, 1}}},
+      {"bytes=0-1, 1-3", RangeOutcome::Partial, {{0, 3}}},  // overlapping: merged
+      {"bytes=0-1, 2-3", RangeOutcome::Partial, {{0, 3}}},  // touching: merged
+      {"bytes=50-60, 0-1", RangeOutcome::Partial, {{0, 1}, {50, 60}}},
+      {"bytes=0-, 0-, 0-, -100", RangeOutcome::Partial, {{0, 99}}},
+      {"bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16,18-18,20-20,22-22,24-24,26-26,28-28,"
+       "30-30",
+       RangeOutcome::Partial,
+       {{0, 0},
+        {2, 2},
+        {4, 4},
+        {6, 6},
+        {8, 8},
+        {10, 10},
+        {12, 12},
+        {14, 14},
+        {16, 16},
+        {18, 18},
+        {20, 20},
+        {22, 22},
+        {24, 24},
+        {26, 26},
+        {28, 28},
+        {30, 30}}},
+      {"bytes=0-0,2-2,4-4,6-6,8-8,10-10,12-12,14-14,16-16,18-18,20-20,22-22,24-24,26-26,28-28,"
+       "30-30,32-32",
+       RangeOutcome::Whole,  // 17 separate ranges
+       {}},
   };
   for (const auto& c : cases) {
     const auto parsed = parse_range_header(c.header, 100);
