@@ -3,6 +3,7 @@
 #include "logging/log.hpp"
 #include "updates/package_install.hpp"
 #include "updates/running_program.hpp"
+#include "updates/signed_release.hpp"
 
 namespace kavun::updates {
 namespace {
@@ -98,6 +99,16 @@ Result<std::optional<OfferedUpdate>> Updater::read_manifest(const std::string& b
                                                     .package = std::move(*package)}};
 }
 
+Status<> Updater::signed_release_matches(const Signature& signature,
+                                         const OfferedUpdate& update) const {
+  auto signed_release = parse_signed_release(signature.trusted_comment());
+  if (!signed_release) return fail(signed_release.error());
+  auto offered = SemVer::parse(update.version);
+  if (!offered) return fail("the offered version is not valid: " + offered.error());
+  const std::string platform = options_.platform.os + "-" + options_.platform.arch;
+  return check_signed_release(*signed_release, *offered, platform, current_);
+}
+
 Status<> Updater::download_and_install(const OfferedUpdate& update, const InstallTarget& target,
                                        const DownloadProgress& progress) const {
   auto signature = Signature::from_base64_file(update.package.signature);
@@ -111,6 +122,7 @@ Status<> Updater::download_and_install(const OfferedUpdate& update, const Instal
     return downloaded;
   }
   if (auto verified = signature->verify_file(key_, package_file); !verified) return verified;
+  if (auto signed_as = signed_release_matches(*signature, update); !signed_as) return signed_as;
   logging::module("updater")->info("the package of version {} has a good signature",
                                    update.version);
   return install_package(package_file, target, options_.platform, staging->path());

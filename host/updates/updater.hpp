@@ -58,7 +58,8 @@ class Updater {
   // An offered update, or none when the endpoint answers 204 or offers no greater version.
   Result<std::optional<OfferedUpdate>> check() const;
 
-  // Downloads the package, checks its signature, unpacks it and swaps it in for the bundle.
+  // Downloads the package, checks its signature (and that it was signed as the offered version
+  // for this platform, newer than the running one), unpacks it and swaps it in for the bundle.
   // Nothing is unpacked before the signature is good; on failure the bundle is unchanged.
   Status<> download_and_install(const OfferedUpdate& update, const InstallTarget& target,
                                 const DownloadProgress& progress) const;
@@ -74,6 +75,8 @@ class Updater {
         transport_(std::move(transport)) {}
 
   std::string endpoint_url(const std::string& endpoint) const;
+  // The verified signature must name the offered version, this platform and a newer version.
+  Status<> signed_release_matches(const Signature& signature, const OfferedUpdate& update) const;
   Result<std::optional<OfferedUpdate>> read_manifest(const std::string& body) const;
 
   std::vector<std::string> endpoints_;

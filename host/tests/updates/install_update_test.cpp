@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/updates/update_fixtures.hpp"
+#include "updates/signed_release.hpp"
 #include "updates/update_commands.hpp"
 
 namespace kavun::updates {
@@ -36,14 +37,17 @@ class InstallUpdate : public ::testing::Test {
   fs::path program() const { return bundle() / "kavun-music"; }
   fs::path report() const { return folder_.path() / "relaunch-report.txt"; }
 
-  // Writes, signs and serves a package, and a manifest offering it as 1.0.4.
-  void publish(const std::vector<Entry>& entries, const MinisignKey& signer) {
+  // Writes, signs (as `signed_as`) and serves a package, and a manifest offering it as
+  // `offered`.
+  void publish(const std::vector<Entry>& entries, const MinisignKey& signer,
+               const std::string& signed_as = "kavun-music 1.0.4 linux-x86_64",
+               const std::string& offered = "1.0.4") {
     const auto package = folder_.path() / "package.tar.gz";
     write_tar_gz(package, entries);
-    const auto signature = signer.sign(package);
+    const auto signature = signer.sign(package, false, signed_as);
     server_.serve(kPackagePath,
                   {.body = read_file(package), .content_type = "application/octet-stream"});
-    offer("1.0.4", signature);
+    offer(offered, signature);
   }
   void offer(const std::string& version, const std::string& signature) {
     const Json manifest = {
@@ -149,6 +153,44 @@ TEST_F(InstallUpdate, TamperedPackageIsRefused) {
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Install failed: the signature does not match the package");
   expect_untouched();
+}
+
+TEST_F(InstallUpdate, PackagesInstallOnlyAsTheReleaseTheyWereSignedAs) {
+  struct Case {
+    std::string signed_as;
+    std::string offered;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // An old, validly signed package offered under a new number: a rollback.
+      {"kavun-music 1.0.2 linux-x86_64", "9.9.9",
+       "Install failed: the package was signed as version 1.0.2, but is offered as 9.9.9"},
+      {"kavun-music 1.0.4 darwin-x86_64", "1.0.4",
+       "Install failed: the package was signed for darwin-x86_64, not for linux-x86_64"},
+      {"kavun-music 1.0.2 linux-x86_64", "1.0.4",
+       "Install failed: the package was signed as version 1.0.2, but is offered as 1.0.4"},
+      {"kavun test package", "1.0.4",
+       "Install failed: the signature does not name a release of this program (its trusted "
+       "comment is \"kavun test package\")"},
+      {"kavun-music one linux-x86_64", "1.0.4", "Install failed: the signature names no valid"},
+  };
+  for (const auto& c : cases) {
+    publish(good_package(), key_, c.signed_as, c.offered);
+    const auto answer = install();
+    ASSERT_FALSE(answer) << c.signed_as;
+    EXPECT_TRUE(answer.error().starts_with(c.error)) << answer.error();
+    expect_untouched();
+  }
+}
+
+TEST(SignedRelease, MustBeNewerThanTheRunningVersion) {
+  const auto v = [](const char* text) { return SemVer::parse(text).value(); };
+  const SignedRelease same{v("1.0.3"), "linux-x86_64"};
+  const auto refused = check_signed_release(same, v("1.0.3"), "linux-x86_64", v("1.0.3"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the package's version 1.0.3 is not newer than the running 1.0.3");
+  EXPECT_TRUE(
+      check_signed_release({v("1.0.4"), "linux-x86_64"}, v("v1.0.4"), "linux-x86_64", v("1.0.3")));
 }
 
 TEST_F(InstallUpdate, SignatureOfAnotherKeyIsRefused) {

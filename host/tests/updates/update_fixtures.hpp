@@ -178,12 +178,14 @@ class MinisignKey {
   // The configured form: Base64 of the whole public-key file.
   std::string public_base64() const { return base64_of(read_file(public_file())); }
 
-  // The manifest form of a signature of `file`: Base64 of the signature file.
-  std::string sign(const fs::path& file, bool legacy = false) const {
+  // The manifest form of a signature of `file`: Base64 of the signature file. The trusted
+  // comment names what the package is, as the release script writes it.
+  std::string sign(const fs::path& file, bool legacy = false,
+                   const std::string& trusted_comment = "kavun test package") const {
     const auto signature = folder_.path() / (file.filename().string() + ".minisig");
     const int made =
         shell("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(secret_file()) +
-              " -m " + quoted(file) + " -x " + quoted(signature) + " -t 'kavun test package'");
+              " -m " + quoted(file) + " -x " + quoted(signature) + " -t '" + trusted_comment + "'");
     EXPECT_EQ(made, 0) << "minisign could not sign " << file;
     return base64_of(read_file(signature));
   }
