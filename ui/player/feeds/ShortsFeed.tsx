@@ -134,6 +134,7 @@ export function ShortsFeed() {
   const [player] = useState(createShortsPlayer);
   const { scroller, scrollToItem } = useShortsScroll(feed);
   const wide = useSizeClass() === "wide";
+  const hasItems = useShorts(feed, (s) => s.items.length > 0);
   return (
     <div data-testid="shorts-feed" className="absolute inset-0">
       <div
@@ -145,7 +146,7 @@ export function ShortsFeed() {
         <ShortsList feed={feed} player={player} scrollToItem={scrollToItem} />
       </div>
       <LanguageButtons feed={feed} />
-      {wide && <StepButtons feed={feed} onStep={scrollToItem} />}
+      {wide && hasItems && <StepButtons feed={feed} onStep={scrollToItem} />}
     </div>
   );
 }
