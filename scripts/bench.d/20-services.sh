@@ -2,7 +2,9 @@
 # The community service under wrk on loopback, SQLite and PostgreSQL side by side: track
 # played (a write), track plays for 100 ids and list playlists (reads). Prints requests per
 # second, p50/p99 latency and the PostgreSQL/SQLite throughput ratio. Both backends keep
-# their durable defaults (SQLite synchronous=FULL, PostgreSQL fsync on).
+# their durable defaults (SQLite synchronous=FULL, PostgreSQL fsync on). Then the latency of
+# requests answered while 64 clients trickle unfinished requests (the slow-client test's own
+# measurement).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -32,8 +34,9 @@ free_port() { for _ in $(seq 1 50); do p=$((20000 + RANDOM % 20000)); (exec 3<>"
 
 start_service() {  # database
   port=$(free_port)
+  # Every play report comes from this one address: no per-address limit here.
   "$BIN" --listen "127.0.0.1:$port" --database "$1" --firebase-project kavun-bench --auth-emulator \
-    > "$work/service.log" 2>&1 &
+    --played-per-minute 0 > "$work/service.log" 2>&1 &
   service_pid=$!
   for _ in $(seq 1 100); do
     curl -s -o /dev/null "http://127.0.0.1:$port/api/music/public-channels" && return 0
@@ -106,3 +109,10 @@ for op in played plays playlists; do
   ratio=$(awk -v a="$p_rps" -v b="$s_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   printf '%-34s %10s %7s %7s %10s %7s %7s %9s\n' "$label" "$s_rps" "$s_p50" "$s_p99" "$p_rps" "$p_p50" "$p_p99" "$ratio"
 done
+
+slow_test="$BUILD_DIR/services/tests/kavun_services_limits_tests"
+if [ -x "$slow_test" ]; then
+  echo
+  "$slow_test" --gtest_filter='SlowClients.*' 2>/dev/null | grep '^slow clients:' ||
+    echo "(slow-client run failed)"
+fi

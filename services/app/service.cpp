@@ -40,7 +40,8 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
   }
   music::add_routes(
       http, music::Context{verifier, std::make_shared<music::OfflineIndex>(database, seed), youtube,
-                           settings.media_dir, settings.media_base_url, settings.upload_max_bytes});
+                           settings.media_dir, settings.media_base_url, settings.upload_max_bytes,
+                           database, settings.upload_quota_bytes});
   media::add_routes(http.routes(), settings.media_dir);
   if (settings.dev_sign_in) {
     // The stand-ins hand out sign-ins without a password: only to this machine.
@@ -71,7 +72,11 @@ Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
   auto verifier = auth::TokenVerifier::create(
       auth::VerifierSettings{settings.firebase_project, settings.auth_emulator},
       auth::KeyStore::from_url(settings.firebase_keys_url));
-  community::add_routes(service->http_->routes(), community::Context{service->database_, verifier});
+  community::add_routes(
+      service->http_->routes(),
+      community::Context{service->database_, verifier,
+                         std::make_shared<RateLimiter>(settings.played_per_minute),
+                         settings.client_address_header});
   // Further APIs add their routes here, each from its own folder.
   if (auto added = add_music_and_media(*service->http_, settings, service->database_, verifier);
       !added) {

@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include "auth/token_verifier.hpp"
+#include "core/rate_limiter.hpp"
 #include "core/reply.hpp"
 #include "result.hpp"
 #include "storage/database.hpp"
@@ -18,6 +19,9 @@ namespace kavun::services::community {
 struct Context {
   std::shared_ptr<storage::Database> database;
   std::shared_ptr<auth::TokenVerifier> verifier;
+  // Play reports are open to everybody: counted per client address.
+  std::shared_ptr<RateLimiter> played_limiter = std::make_shared<RateLimiter>(0);
+  std::string client_address_header;
 };
 
 using TransactionWork = std::function<Result<Reply, storage::SqlError>(storage::SqlSession&)>;

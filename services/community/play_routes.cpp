@@ -1,6 +1,7 @@
 // Play counts: open to everybody, never signed.
 #include "community/channel_store.hpp"
 #include "community/routes.hpp"
+#include "core/client_address.hpp"
 #include "core/http_server.hpp"
 #include "core/json_input.hpp"
 
@@ -12,22 +13,25 @@ using storage::Access;
 const char* const kModule = "community";
 
 void played_route(httplib::Server& server, const Context& context) {
-  server.Post("/api/music/track-played",
-              guarded(kModule, [context](const httplib::Request& request) {
-                auto body = parse_json_object(request.body);
-                if (!body) return error_reply(400, body.error());
-                auto track_id = parse_channel_key(*body, "trackId");
-                if (!track_id) return error_reply(400, track_id.error());
-                return in_transaction(context, Access::write,
-                                      [&](SqlSession& session) -> Result<Reply, SqlError> {
-                                        auto plays = count_play(session, *track_id);
-                                        if (!plays) return fail(plays.error());
-                                        Json data = Json::object();
-                                        data["trackId"] = *track_id;
-                                        data["plays"] = *plays;
-                                        return data_reply(std::move(data));
-                                      });
-              }));
+  server.Post(
+      "/api/music/track-played", guarded(kModule, [context](const httplib::Request& request) {
+        if (!context.played_limiter->take(client_address(request, context.client_address_header))) {
+          return error_reply(429, "Too many play reports from this address");
+        }
+        auto body = parse_json_object(request.body);
+        if (!body) return error_reply(400, body.error());
+        auto track_id = parse_played_track_id(*body);
+        if (!track_id) return error_reply(400, track_id.error());
+        return in_transaction(context, Access::write,
+                              [&](SqlSession& session) -> Result<Reply, SqlError> {
+                                auto plays = count_play(session, *track_id);
+                                if (!plays) return fail(plays.error());
+                                Json data = Json::object();
+                                data["trackId"] = *track_id;
+                                data["plays"] = *plays;
+                                return data_reply(std::move(data));
+                              });
+      }));
 }
 
 void plays_route(httplib::Server& server, const Context& context) {

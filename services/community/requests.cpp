@@ -145,6 +145,22 @@ Result<std::string> parse_channel_key(const Json& body, const char* member) {
   return std::move(*key);
 }
 
+Result<std::string> parse_played_track_id(const Json& body) {
+  constexpr std::size_t kMaxPlayedIdChars = 128;
+  auto id = parse_channel_key(body, "trackId");
+  if (!id) return fail(id.error());
+  if (id->size() > kMaxPlayedIdChars) {
+    return fail("Member \"trackId\" must be at most " + std::to_string(kMaxPlayedIdChars) +
+                " characters");
+  }
+  const bool plain =
+      std::all_of(id->begin(), id->end(), [](char c) { return c > ' ' && c < 0x7F && c != ','; });
+  if (!plain) {
+    return fail("Member \"trackId\" may hold only visible ASCII characters other than \",\"");
+  }
+  return std::move(*id);
+}
+
 Result<bool> parse_like_action(const Json& body) {
   auto action = required_text(body, "action");
   if (!action) return fail(action.error());

@@ -34,6 +34,9 @@ Result<ChannelForm> parse_channel_form(const Json& body);
 Result<std::string> parse_channel_key(const Json& body, const char* member);
 Result<bool> parse_like_action(const Json& body);  // true for "like"
 Result<ReportInput> parse_report(const Json& body);
+// The track id of a play report: 1 to 128 visible ASCII characters other than ",", the
+// separator of the play count query (the id forms tracks have).
+Result<std::string> parse_played_track_id(const Json& body);
 
 // A comma-separated list of ids from a query, empty items dropped, repeats removed.
 Result<std::vector<std::string>> parse_id_list(const std::string& text);

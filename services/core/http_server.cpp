@@ -21,6 +21,8 @@ std::string status_text(int status) {
       return "Not found";
     case 405:
       return "Method not allowed";
+    case 408:
+      return "Request did not arrive in time";
     case 413:
       return "Request body is too large";
     case 414:
@@ -47,16 +49,18 @@ std::size_t content_length(const httplib::Request& request) {
 }  // namespace
 
 HttpServer::HttpServer(const Settings& settings)
-    : settings_(settings), server_(std::make_unique<httplib::Server>()) {}
+    : settings_(settings),
+      server_(std::make_unique<ConnectionServer>(
+          ConnectionLimits{std::chrono::seconds(settings.request_deadline_seconds)})) {}
 
 HttpServer::~HttpServer() { stop(); }
 
 Result<std::unique_ptr<HttpServer>> HttpServer::create(const Settings& settings) {
   std::unique_ptr<HttpServer> http(new HttpServer(settings));
   auto& server = *http->server_;
-  const auto workers = settings.workers;
+  const auto threads = std::max(settings.workers, settings.max_connections);
   const auto waiting = settings.max_waiting_connections;
-  server.new_task_queue = [workers, waiting] { return new WorkerPool(workers, waiting); };
+  server.new_task_queue = [threads, waiting] { return new WorkerPool(threads, waiting); };
   server.set_payload_max_length(settings.max_body_bytes);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
@@ -101,6 +105,7 @@ void HttpServer::install_cors() {
           write_reply(response, error_for_path(request.path, 413, "Request body is too large"));
           return httplib::Server::HandlerResponse::Handled;
         }
+        allow_time_for_body(content_length(request));
         return httplib::Server::HandlerResponse::Unhandled;
       });
   server_->Options(".*", [](const httplib::Request&, httplib::Response& response) {
@@ -116,6 +121,8 @@ void HttpServer::install_error_bodies() {
   // form as the routes' own failures.
   const httplib::Server::HandlerWithResponse handler = [](const httplib::Request& request,
                                                           httplib::Response& response) {
+    // httplib answers a request cut off by the deadline as malformed; say what happened.
+    if (request_ran_out_of_time()) response.status = 408;
     if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
     write_reply(response,
                 error_for_path(request.path, response.status, status_text(response.status)));
@@ -132,16 +139,15 @@ void HttpServer::set_body_limit(const std::string& path, std::size_t bytes) {
 }
 
 Result<int> HttpServer::bind() {
-  if (settings_.listen_port == 0) {
-    const int port = server_->bind_to_any_port(settings_.listen_host);
+  int port = settings_.listen_port;
+  if (port == 0) {
+    port = server_->bind_to_any_port(settings_.listen_host);
     if (port <= 0) return fail("cannot listen on " + settings_.listen_host);
-    return port;
+  } else if (!server_->bind_to_port(settings_.listen_host, port)) {
+    return fail("cannot listen on " + settings_.listen_host + ":" + std::to_string(port));
   }
-  if (!server_->bind_to_port(settings_.listen_host, settings_.listen_port)) {
-    return fail("cannot listen on " + settings_.listen_host + ":" +
-                std::to_string(settings_.listen_port));
-  }
-  return settings_.listen_port;
+  server_->widen_listen_queue();
+  return port;
 }
 
 void HttpServer::run() { server_->listen_after_bind(); }

@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP front of the program: a cpp-httplib server on the bounded worker pool, with the
-// body size limit, answers for page origins (CORS) and JSON error bodies. Each API adds its
-// routes through routes() before run().
+// The HTTP front of the program: a cpp-httplib server on the connection threads, with the
+// request deadline, the body size limit, answers for page origins (CORS) and JSON error
+// bodies. Each API adds its routes through routes() before run().
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include "core/connection_server.hpp"
 #include "core/reply.hpp"
 #include "core/settings.hpp"
 #include "result.hpp"
@@ -40,7 +41,7 @@ class HttpServer {
   void install_error_bodies();
 
   Settings settings_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<ConnectionServer> server_;
   std::map<std::string, std::size_t> body_limits_;
 };
 

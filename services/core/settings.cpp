@@ -82,11 +82,43 @@ const std::vector<Option>& options() {
          s.max_body_bytes = *n;
          return Done{};
        }},
-      {"--workers", "KAVUN_SERVICES_WORKERS", "request worker threads (default 16)",
+      {"--workers", "KAVUN_SERVICES_WORKERS",
+       "database connections: requests that use storage at once (default 16)",
        [](Settings& s, const std::string& v) -> Status<> {
          auto n = parse_count("workers", v, 1);
          if (!n) return fail(n.error());
          s.workers = *n;
+         return Done{};
+       }},
+      {"--max-connections", "KAVUN_SERVICES_MAX_CONNECTIONS",
+       "connections served at once, one thread each (default 256)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         auto n = parse_count("max-connections", v, 1);
+         if (!n) return fail(n.error());
+         s.max_connections = *n;
+         return Done{};
+       }},
+      {"--request-deadline", "KAVUN_SERVICES_REQUEST_DEADLINE",
+       "seconds for a whole request to arrive, plus one per 32 KiB of body (default 30)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         auto n = parse_count("request-deadline", v, 1);
+         if (!n) return fail(n.error());
+         s.request_deadline_seconds = *n;
+         return Done{};
+       }},
+      {"--played-per-minute", "KAVUN_SERVICES_PLAYED_PER_MINUTE",
+       "play reports taken per client address and minute; 0 takes all (default 60)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         auto n = parse_count("played-per-minute", v, 0);
+         if (!n) return fail(n.error());
+         s.played_per_minute = *n;
+         return Done{};
+       }},
+      {"--client-address-header", "KAVUN_SERVICES_CLIENT_ADDRESS_HEADER",
+       "header whose last entry a proxy in front sets to the client's address (for example "
+       "X-Forwarded-For); default: the connection's address",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.client_address_header = v;
          return Done{};
        }},
       {"--firebase-project", "KAVUN_FIREBASE_PROJECT_ID",
@@ -135,6 +167,14 @@ const std::vector<Option>& options() {
          auto n = parse_count("upload-max-bytes", v, 1);
          if (!n) return fail(n.error());
          s.upload_max_bytes = *n;
+         return Done{};
+       }},
+      {"--upload-quota-bytes", "KAVUN_SERVICES_UPLOAD_QUOTA_BYTES",
+       "uploaded bytes stored per account (default 1073741824)",
+       [](Settings& s, const std::string& v) -> Status<> {
+         auto n = parse_count("upload-quota-bytes", v, 1);
+         if (!n) return fail(n.error());
+         s.upload_quota_bytes = *n;
          return Done{};
        }},
       {"--youtube-api-key", "KAVUN_YOUTUBE_API_KEY",

@@ -22,13 +22,26 @@ struct Settings {
   // ("sqlite:" prefix optional). Empty means the default file in the XDG data folder.
   std::string database;
   std::size_t max_body_bytes = 1024 * 1024;
+  // Database connections, so also the requests that use storage at once.
   std::size_t workers = 16;
+  // Connections served at once, each on its own thread from its first byte to its reply;
+  // more wait in a queue of max_waiting_connections, then in the kernel's listen queue.
+  std::size_t max_connections = 256;
   std::size_t max_waiting_connections = 256;
+  // Time for a whole request (line, headers and body) to arrive; larger bodies get more.
+  std::size_t request_deadline_seconds = 30;
   std::string firebase_project;
   std::string firebase_keys_url =
       "https://www.googleapis.com/robot/v1/metadata/x509/securetoken@system.gserviceaccount.com";
   bool auth_emulator = false;  // only from the --auth-emulator flag, only on loopback
   std::vector<std::string> cors_origins = {"http://localhost:3001", "http://127.0.0.1:3001"};
+  // Play reports ("track-played", open to everybody) taken per client address and minute;
+  // 0 takes all.
+  std::size_t played_per_minute = 60;
+  // Behind a proxy every connection comes from the proxy: the header (for example
+  // X-Forwarded-For) whose last entry the proxy sets to the client's address. Empty: the
+  // connection's own address.
+  std::string client_address_header;
 
   // Music service and media hosting. The media folder holds the catalogue's media and the
   // uploads; media_base_url is the public address of its "/media" route (empty: derived from
@@ -36,6 +49,7 @@ struct Settings {
   std::string media_dir;
   std::string media_base_url;
   std::size_t upload_max_bytes = 20 * 1024 * 1024;
+  std::size_t upload_quota_bytes = std::size_t{1} << 30;  // stored uploads per account
   std::string youtube_api_key;  // empty: search and trending answer from the offline index
   std::string youtube_api_base = "https://www.googleapis.com/youtube/v3";
   std::string trending_file;  // optional JSON {"vi": [...], "en": [...]} for the offline index

@@ -1,11 +1,13 @@
 #include "music/routes.hpp"
 
 #include <charconv>
+#include <chrono>
 
 #include "auth/bearer_user.hpp"
 #include "core/json_input.hpp"
 #include "core/log.hpp"
 #include "music/base64.hpp"
+#include "music/upload_quota.hpp"
 #include "music/upload_store.hpp"
 
 namespace kavun::services::music {
@@ -75,6 +77,64 @@ Reply trending(const Context& context, const httplib::Request& request) {
   return plain_reply(std::move(reply));
 }
 
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+Reply quota_exceeded(const Context& context, std::int64_t used, std::size_t size) {
+  return detail_reply(413, "Upload quota exceeded: this account stores " + std::to_string(used) +
+                               " of its " + std::to_string(context.upload_quota_bytes) +
+                               " bytes, and the file has " + std::to_string(size) + " bytes");
+}
+
+Reply stored_reply(const Context& context, const StoredUpload& stored, std::size_t size) {
+  Json reply = Json::object();
+  reply["public_url"] = context.media_base_url + "/" + stored.relative_path;
+  reply["sha256"] = stored.sha256;
+  reply["size"] = size;
+  reply["content_type"] = stored.content_type;
+  return plain_reply(std::move(reply));
+}
+
+// Charges the file to the user's quota and writes it, in one transaction: a refused charge
+// or a failed write leaves neither the file's record nor the charge behind.
+Reply store_within_quota(const Context& context, const std::string& uid,
+                         const StoredUpload& prepared, const std::string& bytes) {
+  using storage::Outcome;
+  Reply reply;
+  auto done = context.database->transact(
+      storage::Access::write,
+      [&](storage::SqlSession& session) -> Result<Outcome, storage::SqlError> {
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        auto charge =
+            charge_upload(session, uid, prepared.sha256, size,
+                          static_cast<std::int64_t>(context.upload_quota_bytes), now_ms());
+        if (!charge) return fail(charge.error());
+        if (!charge->accepted) {
+          reply = quota_exceeded(context, charge->used, bytes.size());
+          return Outcome::rollback;
+        }
+        if (auto written = write_upload(context.media_dir, prepared, bytes); !written) {
+          logging::module(kModule)->error("upload storage failed: {}", written.error().text);
+          reply = detail_reply(500, "The file could not be stored");
+          return Outcome::rollback;
+        }
+        reply = stored_reply(context, prepared, bytes.size());
+        return Outcome::commit;
+      });
+  if (!done) {
+    logging::module(kModule)->error("upload record failed: {}", done.error());
+    return detail_reply(500, "The file could not be stored");
+  }
+  if (reply.status == 200) {
+    logging::module(kModule)->info("stored upload {} ({} bytes)", prepared.relative_path,
+                                   bytes.size());
+  }
+  return reply;
+}
+
 Reply upload(const Context& context, const httplib::Request& request) {
   auto user = signed_in_user(context, request);
   if (!user) return user.error();
@@ -97,22 +157,9 @@ Reply upload(const Context& context, const httplib::Request& request) {
     return detail_reply(413, "The file is larger than the upload limit of " +
                                  std::to_string(context.upload_max_bytes) + " bytes");
   }
-  auto stored = store_upload(context.media_dir, *bytes);
-  if (!stored) {
-    if (stored.error().problem == UploadProblem::unsupported_type) {
-      return detail_reply(415, stored.error().text);
-    }
-    logging::module(kModule)->error("upload storage failed: {}", stored.error().text);
-    return detail_reply(500, "The file could not be stored");
-  }
-  logging::module(kModule)->info("stored upload {} ({} bytes)", stored->relative_path,
-                                 bytes->size());
-  Json reply = Json::object();
-  reply["public_url"] = context.media_base_url + "/" + stored->relative_path;
-  reply["sha256"] = stored->sha256;
-  reply["size"] = bytes->size();
-  reply["content_type"] = stored->content_type;
-  return plain_reply(std::move(reply));
+  auto prepared = prepare_upload(*bytes);
+  if (!prepared) return detail_reply(415, prepared.error().text);
+  return store_within_quota(context, *user, *prepared, *bytes);
 }
 
 }  // namespace

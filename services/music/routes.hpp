@@ -9,6 +9,7 @@
 #include "core/http_server.hpp"
 #include "music/offline_index.hpp"
 #include "music/youtube_api.hpp"
+#include "storage/database.hpp"
 
 namespace kavun::services::music {
 
@@ -19,6 +20,8 @@ struct Context {
   std::filesystem::path media_dir;
   std::string media_base_url;  // public address of the /media route
   std::size_t upload_max_bytes = 0;
+  std::shared_ptr<storage::Database> database;  // who stored which upload, for the quota
+  std::size_t upload_quota_bytes = 0;           // stored upload bytes per account
 };
 
 void add_routes(HttpServer& http, const Context& context);

@@ -23,8 +23,7 @@ std::string sha256_hex(const std::string& bytes) {
   return text;
 }
 
-Result<StoredUpload, UploadFailure> store_upload(const std::filesystem::path& media_dir,
-                                                 const std::string& bytes) {
+Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
   const auto sniffed = media::sniff_audio_video(std::string_view(bytes).substr(0, 16));
   if (sniffed.type.empty()) {
     return fail(UploadFailure{UploadProblem::unsupported_type,
@@ -36,26 +35,37 @@ Result<StoredUpload, UploadFailure> store_upload(const std::filesystem::path& me
   stored.content_type = sniffed.type;
   stored.relative_path =
       "uploads/" + stored.sha256.substr(0, 2) + "/" + stored.sha256 + "." + sniffed.extension;
+  return stored;
+}
+
+Status<UploadFailure> write_upload(const std::filesystem::path& media_dir,
+                                   const StoredUpload& stored, const std::string& bytes) {
   const auto target = media_dir / stored.relative_path;
   std::error_code error;
-  if (std::filesystem::exists(target, error)) return stored;
+  if (std::filesystem::exists(target, error)) return Done{};
   std::filesystem::create_directories(target.parent_path(), error);
   if (error) return fail(UploadFailure{UploadProblem::storage, error.message()});
   // A name of its own per writer, so two uploads of the same bytes never share a temporary.
   const auto temporary = target.parent_path() /
                          (".tmp-" + stored.sha256 + "-" +
                           std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
+  bool written = false;
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return fail(UploadFailure{UploadProblem::storage, "cannot write the file"});
+    out.close();
+    written = !out.fail();
+  }
+  if (!written) {
+    std::filesystem::remove(temporary, error);
+    return fail(UploadFailure{UploadProblem::storage, "cannot write the file"});
   }
   std::filesystem::rename(temporary, target, error);
   if (error) {
     std::filesystem::remove(temporary, error);
     return fail(UploadFailure{UploadProblem::storage, "cannot store the file"});
   }
-  return stored;
+  return Done{};
 }
 
 }  // namespace kavun::services::music

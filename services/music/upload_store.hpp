@@ -22,9 +22,13 @@ struct UploadFailure {
   std::string text;
 };
 
-// Stores bytes of a supported audio or video container (MP3, M4A/MP4, WAV, OGG, FLAC, WebM).
-Result<StoredUpload, UploadFailure> store_upload(const std::filesystem::path& media_dir,
-                                                 const std::string& bytes);
+// Names bytes of a supported audio or video container (MP3, M4A/MP4, WAV, OGG, FLAC, WebM):
+// their hash, type and place; nothing is written yet.
+Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes);
+
+// Writes the prepared bytes to their place (nothing to do when the file is already there).
+Status<UploadFailure> write_upload(const std::filesystem::path& media_dir,
+                                   const StoredUpload& upload, const std::string& bytes);
 
 std::string sha256_hex(const std::string& bytes);
 

@@ -55,6 +55,20 @@ const std::vector<Migration>& migrations() {
            " track_id TEXT PRIMARY KEY,"
            " plays BIGINT NOT NULL)",
        }},
+      {2,
+       {
+           // Which user stored which uploaded file (files are kept by content, so one file
+           // may belong to several users), and each user's total for the upload quota.
+           "CREATE TABLE uploads ("
+           " owner_uid TEXT NOT NULL,"
+           " sha256 TEXT NOT NULL,"
+           " size BIGINT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " PRIMARY KEY (owner_uid, sha256))",
+           "CREATE TABLE upload_usage ("
+           " owner_uid TEXT PRIMARY KEY,"
+           " bytes BIGINT NOT NULL)",
+       }},
   };
   return steps;
 }

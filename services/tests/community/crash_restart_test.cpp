@@ -31,7 +31,9 @@ class CrashRestart : public ::testing::TestWithParam<Backend> {
     auto process = std::make_unique<ServiceProcess>(
         std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(port), "--database",
                                  database_->location(), "--firebase-project", kProject,
-                                 "--firebase-keys-url", keys_->url()},
+                                 "--firebase-keys-url", keys_->url(),
+                                 // thousands of play reports from this one address
+                                 "--played-per-minute", "0"},
         (folder_.path() / "service.log").string());
     EXPECT_TRUE(process->wait_ready(port)) << "the service did not start";
     return process;

@@ -34,7 +34,7 @@ class HostileBody : public ApiTest {
 
   // The playlist answers and still holds exactly the given track ids.
   void expect_tracks(const std::vector<std::string>& ids) const {
-    const auto list = service().get("/api/music/playlists", alice_);
+    auto list = service().get("/api/music/playlists", alice_);
     ASSERT_EQ(list.status, 200) << list.text;
     std::vector<std::string> stored;
     for (const auto& track : list.body["data"][0]["tracks"]) stored.push_back(track["id"]);
@@ -63,7 +63,7 @@ TEST_P(HostileBody, DeepNestingIsRefusedAndTheServiceAnswersTheNextRequest) {
   for (const auto& item : cases) {
     SCOPED_TRACE(item.what);
     ASSERT_LE(item.body.size(), 1024U * 1024U);
-    const auto answer = service().request("POST", item.path, alice_, item.body);
+    auto answer = service().request("POST", item.path, alice_, item.body);
     EXPECT_EQ(answer.status, 400) << answer.text.substr(0, 200);
     EXPECT_EQ(answer.body[item.error_member], kTooDeep) << answer.text.substr(0, 200);
     expect_tracks({});
@@ -77,13 +77,12 @@ TEST_P(HostileBody, ThirtyTwoLevelsAreTheLimit) {
   const auto fits = service().request("POST", tracks_path(playlist), alice_,
                                       R"({"track":{"id":"fits","x":)" + nested_arrays(30) + "}}");
   EXPECT_EQ(fits.status, 200) << fits.text;
-  const auto deeper =
-      service().request("POST", tracks_path(playlist), alice_,
-                        R"({"track":{"id":"deeper","x":)" + nested_arrays(31) + "}}");
+  auto deeper = service().request("POST", tracks_path(playlist), alice_,
+                                  R"({"track":{"id":"deeper","x":)" + nested_arrays(31) + "}}");
   EXPECT_EQ(deeper.status, 400) << deeper.text;
   EXPECT_EQ(deeper.body["error"], kTooDeep);
   expect_tracks({"fits"});
-  const auto list = service().get("/api/music/playlists", alice_);
+  auto list = service().get("/api/music/playlists", alice_);
   EXPECT_EQ(list.body["data"][0]["tracks"][0]["x"], Json::parse(nested_arrays(30)));
 }
 
@@ -91,7 +90,7 @@ TEST_P(HostileBody, OversizedTrackIsRefusedBeforeItIsStored) {
   const auto playlist = create_playlist("Mine", alice_);
   auto big = track("big");
   big["notes"] = std::string(16 * 1024, 'n');
-  const auto refused = add_track(playlist, big, alice_);
+  auto refused = add_track(playlist, big, alice_);
   EXPECT_EQ(refused.status, 400) << refused.text.substr(0, 200);
   EXPECT_EQ(refused.body["error"], "Member \"track\" must be at most 16384 bytes as JSON");
   auto large = track("large");

@@ -71,11 +71,35 @@ TEST(SettingsTest, EmulatorModeComesOnlyFromTheFlag) {
   EXPECT_NE(settings_usage().find("--auth-emulator VALUE  (flag only)"), std::string::npos);
 }
 
+TEST(SettingsTest, LimitsForMisbehavingClients) {
+  auto defaults = Settings::load({}, table({}));
+  ASSERT_TRUE(defaults.ok()) << defaults.error();
+  EXPECT_EQ(defaults->upload_quota_bytes, std::size_t{1} << 30);
+  EXPECT_EQ(defaults->played_per_minute, 60U);
+  EXPECT_EQ(defaults->request_deadline_seconds, 30U);
+  EXPECT_EQ(defaults->max_connections, 256U);
+  EXPECT_EQ(defaults->client_address_header, "");
+  auto set =
+      Settings::load({"--upload-quota-bytes", "5000", "--played-per-minute", "0",
+                      "--request-deadline", "5", "--client-address-header", "X-Forwarded-For"},
+                     table({{"KAVUN_SERVICES_MAX_CONNECTIONS", "64"}}));
+  ASSERT_TRUE(set.ok()) << set.error();
+  EXPECT_EQ(set->upload_quota_bytes, 5000U);
+  EXPECT_EQ(set->played_per_minute, 0U);
+  EXPECT_EQ(set->request_deadline_seconds, 5U);
+  EXPECT_EQ(set->client_address_header, "X-Forwarded-For");
+  EXPECT_EQ(set->max_connections, 64U);
+}
+
 TEST(SettingsTest, BadValuesAreRefusedWithTheOptionNamed) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--listen", "nocolon"}, "--listen: listen must be HOST:PORT"},
       {{"--listen", "h:99999"}, "--listen: listen must be HOST:PORT with a port up to 65535"},
       {{"--workers", "0"}, "--workers: workers must be a whole number of at least 1"},
+      {{"--request-deadline", "0"},
+       "--request-deadline: request-deadline must be a whole number of at least 1"},
+      {{"--upload-quota-bytes", "-1"},
+       "--upload-quota-bytes: upload-quota-bytes must be a whole number of at least 1"},
       {{"--max-body-bytes", "lots"},
        "--max-body-bytes: max-body-bytes must be a whole number of at least 64"},
       {{"--frobnicate", "1"}, "unknown option --frobnicate"},

@@ -30,6 +30,10 @@ ServiceHarness::ServiceHarness(Backend backend, Options options) {
   settings.firebase_project = kProject;
   settings.firebase_keys_url = keys_->url();
   settings.auth_emulator = options.emulator;
+  settings.media_dir = media_.path().string();
+  // The suites send many play reports from this one address; the limit has its own test.
+  settings.played_per_minute = 0;
+  if (options.adjust) options.adjust(settings);
   auto service = Service::create(settings);
   if (!service) {
     unavailable_ = service.error();

@@ -2,6 +2,7 @@
 // Runs the service in this test process on a free loopback port, over a fresh database of
 // the chosen backend, trusting the tokens of a local key endpoint. Requests go through a
 // real HTTP client.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ class ServiceHarness {
     bool emulator = false;
     std::size_t max_body_bytes = 64 * 1024;
     std::size_t workers = 16;
+    // Further settings, changed before the service starts.
+    std::function<void(Settings&)> adjust;
   };
 
   ServiceHarness(Backend backend, Options options);
@@ -43,6 +46,7 @@ class ServiceHarness {
   std::string token_for(const std::string& uid) const { return tokens_.for_user(uid); }
   int key_fetches() const { return keys_->fetches(); }
   int port() const { return port_; }
+  const std::filesystem::path& media_dir() const { return media_.path(); }
 
   // token empty: no Authorization header. body nullopt: no body.
   Answer request(const std::string& method, const std::string& path, const std::string& token,
@@ -59,6 +63,7 @@ class ServiceHarness {
   TokenFactory tokens_;
   std::unique_ptr<KeyServer> keys_;
   std::unique_ptr<TestDatabase> database_;
+  TempFolder media_;
   std::unique_ptr<Service> service_;
   std::thread thread_;
   int port_ = 0;
