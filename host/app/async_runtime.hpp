@@ -17,7 +17,14 @@ class AsyncRuntime {
 
   asio::io_context& context() { return context_; }
 
+  // Stops taking work, abandons what waits (a sign-in waiting for its browser) and joins the
+  // threads once the tasks running on them return. Safe to call more than once.
+  void shutdown();
+
  private:
+  // Runs the context on one thread; a task that throws is logged and the thread goes on.
+  void run_thread();
+
   asio::io_context context_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;

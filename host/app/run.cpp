@@ -5,9 +5,8 @@
 #include <optional>
 
 #include <curl/curl.h>
-#include <asio/post.hpp>
 
-#include "app/async_runtime.hpp"
+#include "app/command_host.hpp"
 #include "app/command_table.hpp"
 #include "app/init_script.hpp"
 #include "app/stack_thread.hpp"
@@ -111,17 +110,17 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   if (!media_server) logging::module("media")->error("{}", media_server.error());
   std::string media_base = media_server ? (*media_server)->base() : std::string();
 
-  AsyncRuntime runtime(kRuntimeThreads);
-  bridge::CommandContext command_context{context.config, context.paths, **shell, runtime.context()};
-  bridge::Dispatcher dispatcher(host_commands(std::move(media_base)), (*shell)->shell_operations(),
-                                command_context);
+  // Declared last, so it ends first: commands still running are stopped and joined while
+  // everything they use is still there.
+  CommandHost commands(context.config, context.paths, **shell, host_commands(std::move(media_base)),
+                       (*shell)->shell_operations(), kRuntimeThreads);
 
   platform::ShellSetup setup{
       .window = main_window_settings(context.config),
       .web_data_dir = context.paths.data_dir / "webview",
       .on_call =
-          [&dispatcher](bridge::BridgeCall call, bridge::Responder respond) {
-            dispatcher.dispatch(std::move(call), std::move(respond));
+          [&commands](bridge::BridgeCall call, bridge::Responder respond) {
+            commands.dispatch(std::move(call), std::move(respond));
           },
       .on_asset =
           [&scope, ui_origin](const assets::AssetRequest& request) {
@@ -130,9 +129,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
             return assets::answer_asset_request(with_origin, scope, bundle::random_nonce);
           },
       .run_in_background =
-          [&runtime](std::function<void()> task) {
-            asio::post(runtime.context(), std::move(task));
-          },
+          [&commands](std::function<void()> task) { commands.run_in_background(std::move(task)); },
   };
   auto exit_code = (*shell)->run(std::move(setup));
   if (!exit_code) {

@@ -1,6 +1,7 @@
 #pragma once
 // A host command: a plain function of JSON arguments that answers JSON or an error text.
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include <asio/io_context.hpp>
@@ -22,6 +23,9 @@ struct CommandContext {
   const config::AppPaths& paths;
   HostServices& host;
   asio::io_context& runtime;  // the asynchronous runtime (several threads run it)
+  // Asked to stop when the program ends: long transfers give up, so the runtime's threads
+  // can be joined.
+  std::stop_token stop = {};
 };
 
 enum class RunsOn {

@@ -41,6 +41,12 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
   return length;
 }
 
+// Called by libcurl about once a second and on every transfer event; a non-zero answer aborts
+// the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::stop_token*>(user)->stop_requested() ? 1 : 0;
+}
+
 using Headers = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 using Handle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
@@ -63,6 +69,9 @@ void configure(CURL* curl, const std::string& url, const TransportOptions& optio
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_data);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &options.stop);
   if (options.ca_file) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, options.ca_file->c_str());
     curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
@@ -93,6 +102,7 @@ Result<HttpReply> http_get(const std::string& url, const std::vector<std::string
   configure(handle.get(), url, options, list.get(), transfer);
   const CURLcode code = curl_easy_perform(handle.get());
   if (transfer.too_large) return fail("the response body is too large");
+  if (options.stop.stop_requested()) return fail("the program is ending");
   if (code != CURLE_OK) return fail(std::string(curl_easy_strerror(code)));
   HttpReply reply;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &reply.status);

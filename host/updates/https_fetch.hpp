@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct TransportOptions {
   // Trust these certificate authorities instead of the system store. Only the test suite sets
   // it; the commands never read it from outside the program.
   std::optional<std::filesystem::path> ca_file;
+  // A transfer under way gives up when this is asked to stop (the program is ending).
+  std::stop_token stop = {};
 };
 
 struct HttpReply {

@@ -11,6 +11,17 @@ constexpr const char* kUnavailable = "Updater unavailable: ";
 constexpr const char* kCheckFailed = "Update check failed: ";
 constexpr const char* kInstallFailed = "Install failed: ";
 
+}  // namespace
+
+// The platform's defaults, with transfers that end when the program does.
+UpdaterOptions options_for(const bridge::CommandContext& context) {
+  UpdaterOptions options;
+  options.stop = context.stop;
+  return options;
+}
+
+namespace {
+
 Result<std::optional<OfferedUpdate>> checked(const Result<Updater>& updater) {
   auto offered = updater->check();
   if (!offered) return fail(kCheckFailed + offered.error());
@@ -68,7 +79,8 @@ bridge::CommandResult download_and_install_update(const config::UpdaterSettings&
 
 bridge::CommandResult check_for_updates_command(const bridge::Json&,
                                                 bridge::CommandContext& context) {
-  return updates::check_for_updates(context.config.updater, context.config.identity.version, {});
+  return updates::check_for_updates(context.config.updater, context.config.identity.version,
+                                    updates::options_for(context));
 }
 
 bridge::CommandResult download_and_install_update_command(const bridge::Json&,
@@ -78,7 +90,8 @@ bridge::CommandResult download_and_install_update_command(const bridge::Json&,
       .target = [&platform] { return updates::InstallTarget::for_running_program(platform); },
       .exit = [&context](int code) { context.host.exit_app(code); }};
   return updates::download_and_install_update(context.config.updater,
-                                              context.config.identity.version, {}, hooks);
+                                              context.config.identity.version,
+                                              updates::options_for(context), hooks);
 }
 
 }  // namespace kavun

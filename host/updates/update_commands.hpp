@@ -18,6 +18,9 @@ bridge::CommandResult download_and_install_update_command(const bridge::Json& ar
 
 namespace updates {
 
+// The updater's options for a command run in `context`.
+UpdaterOptions options_for(const bridge::CommandContext& context);
+
 // {"available": false} or {"available": true, "body", "currentVersion", "version"}; fails with
 // "Updater unavailable: " or "Update check failed: " and a detail.
 bridge::CommandResult check_for_updates(const config::UpdaterSettings& settings,

@@ -44,7 +44,8 @@ Result<Updater> Updater::create(const config::UpdaterSettings& settings,
                                 const std::string& current_version, UpdaterOptions options) {
   if (settings.endpoints.empty()) return fail("no update endpoint is configured");
   TransportOptions transport{.allow_insecure = settings.allow_insecure_transport,
-                             .ca_file = options.ca_file};
+                             .ca_file = options.ca_file,
+                             .stop = options.stop};
   for (const auto& endpoint : settings.endpoints) {
     if (auto allowed = check_transport(endpoint, transport); !allowed) return fail(allowed.error());
   }

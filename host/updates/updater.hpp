@@ -22,6 +22,8 @@ struct UpdaterOptions {
   Platform platform = current_platform();
   // Certificate authorities to trust instead of the system store (the test suite's own CA).
   std::optional<std::filesystem::path> ca_file;
+  // Transfers give up when this is asked to stop.
+  std::stop_token stop = {};
 };
 
 struct OfferedUpdate {
