@@ -27,26 +27,31 @@ function audioCache() {
 }
 
 function createElements() {
-  const audio = document.createElement("audio");
-  audio.dataset.kavunAudio = "";
-  audio.hidden = true;
+  const [audio, standbyAudio] = [0, 1].map(() => {
+    const element = document.createElement("audio");
+    element.dataset.kavunAudio = "";
+    element.hidden = true;
+    return element;
+  });
   const video = document.createElement("video");
   video.dataset.kavunVideo = "";
-  return { audio, video };
+  return { audio, standbyAudio, video };
 }
 
 interface Instance extends PlayerHandle {
   engine: Engine;
   video: HTMLVideoElement;
   audio: HTMLAudioElement;
+  standbyAudio: HTMLAudioElement;
 }
 
 function createInstance(): Instance {
   const store = createStore(initialPlayerState());
-  const { audio, video } = createElements();
+  const { audio, standbyAudio, video } = createElements();
   const engine = createPlayerEngine({
     store,
     audio,
+    standbyAudio,
     video,
     storage: pageStorage(),
     cache: audioCache(),
@@ -62,7 +67,7 @@ function createInstance(): Instance {
     resumeAudioContext: resumeVisualizerCtx,
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
   });
-  return { store, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, video };
+  return { store, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, standbyAudio, video };
 }
 
 interface AutomationWindow {
@@ -75,8 +80,9 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
   const { isVietnamese } = useLanguage();
 
   useEffect(() => {
-    const { engine, audio, store, actions, videoHooks } = instance;
-    document.body.appendChild(audio);
+    const { engine, audio, standbyAudio, store, actions, videoHooks } = instance;
+    // The playing element first: automation finds it as the first audio element.
+    document.body.append(audio, standbyAudio);
     engine.start();
     // Any click or touch may be the gesture that lets the audio context run.
     const unlock = () => resumeVisualizerCtx();
@@ -89,6 +95,7 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
       window.removeEventListener("touchstart", unlock, true);
       engine.dispose();
       audio.remove();
+      standbyAudio.remove();
       delete (window as AutomationWindow).__kavunPlayer;
     };
   }, [instance]);

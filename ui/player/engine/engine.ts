@@ -33,6 +33,8 @@ export const PROGRESS_DONE_MS = 600;
 export interface EngineDeps {
   store: PlayerStore;
   audio: HTMLAudioElement;
+  /** A second audio element that loads the next track ahead, so the change has no gap. */
+  standbyAudio?: HTMLAudioElement;
   video: HTMLVideoElement;
   storage: KeyValueStore;
   cache: AudioCache;
@@ -60,7 +62,11 @@ interface Run {
 const isNotAllowed = (error: unknown) => (error as { name?: string } | null)?.name === "NotAllowedError";
 
 export function createPlayerEngine(deps: EngineDeps) {
-  const { store, audio, video, storage, cache } = deps;
+  const { store, video, storage, cache } = deps;
+  // The element that plays; with a standby element the two swap roles at each prepared change.
+  let audio = deps.audio;
+  let standby = deps.standbyAudio ?? null;
+  let standbyFor: { id: string; url: string } | null = null;
   const random = deps.random ?? Math.random;
   const warn = deps.warn ?? ((...args: unknown[]) => console.warn(...args));
   const sources = createAudioSources({ cache, fetch: deps.fetch });
@@ -230,6 +236,48 @@ export function createPlayerEngine(deps: EngineDeps) {
     audioUrl = null;
   }
 
+  function clearStandby() {
+    if (!standby || !standbyFor) return;
+    standby.removeAttribute("src");
+    standby.load?.();
+    URL.revokeObjectURL(standbyFor.url);
+    standbyFor = null;
+  }
+
+  /** Loads the next slide into the standby element when its audio is already in memory. */
+  function prepareStandby() {
+    if (!standby || state().videoElementMode) return;
+    const { slides, activeIndex } = state();
+    const next = slides[activeIndex + 1];
+    if (standbyFor && standbyFor.id === next?.id) return;
+    clearStandby();
+    const kind = sourceKind(next);
+    if (!next || (kind !== "web" && kind !== "asset")) return;
+    const blob = cache.getMemory(next.id);
+    if (!blob) return;
+    standbyFor = { id: next.id, url: URL.createObjectURL(blob) };
+    standby.src = standbyFor.url;
+    standby.load?.();
+  }
+
+  /** Makes the prepared standby element the playing one; false when it holds something else. */
+  function takeStandby(slide: Slide): boolean {
+    if (!standby || !standbyFor || standbyFor.id !== slide.id || standby.error) return false;
+    const previous = audio;
+    previous.pause();
+    previous.removeAttribute("src");
+    previous.load?.();
+    releaseAudioUrl();
+    audio = standby;
+    standby = previous;
+    audioUrl = standbyFor.url;
+    standbyFor = null;
+    // The playing element comes first in the page, where automation looks for it.
+    if (audio.parentNode && audio.parentNode === standby.parentNode) audio.after(standby);
+    audioAttempt = { retries: 0, metadataLoaded: audio.readyState >= 1 };
+    return true;
+  }
+
   function clearAudio() {
     audio.pause();
     audioIsTrack = false;
@@ -301,19 +349,33 @@ export function createPlayerEngine(deps: EngineDeps) {
     cleanups.push(() => target.removeEventListener(type, handler));
   }
 
-  function bindElements() {
-    audio.preload = "auto";
-    audio.crossOrigin = "anonymous";
-    const audioActive = () => !state().videoElementMode;
-    listen(audio, "timeupdate", () => audioActive() && store.set({ currentTime: audio.currentTime }));
-    listen(audio, "durationchange", () => audioActive() && store.set({ duration: finite(audio.duration) }));
-    listen(audio, "loadedmetadata", () => {
-      audioAttempt.metadataLoaded = true;
-      if (audioActive()) store.set({ duration: finite(audio.duration) });
+  function bindAudio(element: HTMLAudioElement) {
+    element.preload = "auto";
+    element.crossOrigin = "anonymous";
+    // Only the playing element speaks for the track; the standby one just loads.
+    const playing = () => element === audio && !state().videoElementMode;
+    listen(element, "timeupdate", () => {
+      if (!playing()) return;
+      store.set({ currentTime: element.currentTime });
+      prepareStandby();
     });
-    listen(audio, "ended", () => audioIsTrack && onEnded());
-    listen(audio, "error", () => onMediaError(audio, audioAttempt, audioIsTrack));
-    listen(audio, "playing", () => store.set({ needsTap: false }));
+    listen(element, "durationchange", () => playing() && store.set({ duration: finite(element.duration) }));
+    listen(element, "loadedmetadata", () => {
+      if (element !== audio) return;
+      audioAttempt.metadataLoaded = true;
+      if (playing()) store.set({ duration: finite(element.duration) });
+    });
+    listen(element, "ended", () => element === audio && audioIsTrack && onEnded());
+    listen(element, "error", () => {
+      if (element === audio) onMediaError(element, audioAttempt, audioIsTrack);
+      else clearStandby(); // not taken; the track loads the usual way when its turn comes
+    });
+    listen(element, "playing", () => element === audio && store.set({ needsTap: false }));
+  }
+
+  function bindElements() {
+    bindAudio(audio);
+    if (standby) bindAudio(standby);
 
     video.playsInline = true;
     video.crossOrigin = "anonymous";
@@ -375,6 +437,10 @@ export function createPlayerEngine(deps: EngineDeps) {
     }
 
     leaveVideoMode();
+    if (takeStandby(slide)) {
+      startAudio(audio.getAttribute("src") ?? "", current, true);
+      return;
+    }
     audio.pause();
     releaseAudioUrl();
     store.set({ currentTime: 0, duration: 0 });
@@ -409,12 +475,22 @@ export function createPlayerEngine(deps: EngineDeps) {
       source = slide.audioUrl;
     }
     audioAttempt = freshAttempt();
-    audioIsTrack = true;
-    audio.volume = state().volume;
     audio.src = source;
     audio.load?.();
-    store.set({ audioSrc: source, currentTime: 0, duration: 0 });
+    startAudio(source, current, false);
+    if (!found && kind === "web") sources.cacheStreamed(slide);
+  }
 
+  /** The element holds the slide's source: mirror it, play it, and look ahead. */
+  function startAudio(source: string, current: Run, prepared: boolean) {
+    audioIsTrack = true;
+    audio.volume = state().volume;
+    store.set({
+      audioElement: audio,
+      audioSrc: source,
+      currentTime: 0,
+      duration: prepared ? finite(audio.duration) : 0,
+    });
     if (state().playing) {
       const fade = pendingFadeIn;
       if (fade) {
@@ -424,7 +500,6 @@ export function createPlayerEngine(deps: EngineDeps) {
       playElement(audio, () => fade && run === current && fadeIn(current));
       deps.resumeAudioContext();
     }
-    if (!found && kind === "web") sources.cacheStreamed(slide);
     const { slides, activeIndex } = state();
     sources.preload(slides.slice(activeIndex + 1, activeIndex + 1 + PRELOAD_AHEAD));
   }
@@ -488,8 +563,9 @@ export function createPlayerEngine(deps: EngineDeps) {
     const count = state().slides.length;
     if (count === 0) return;
     const target = Math.max(0, Math.min(count - 1, index));
-    tracking.scrollToSlide(target, "smooth", ADVANCE_SETTLE_MS);
+    // The next track starts before the scroll asks for a layout of the page.
     store.set({ playing: true, activeIndex: target });
+    tracking.scrollToSlide(target, "smooth", ADVANCE_SETTLE_MS);
     // The visibility report of a programmatic scroll falls inside the suspended time, so the
     // feed grows here; otherwise a feed that only advances by itself would wrap after its
     // first batch instead of going on.
@@ -691,6 +767,7 @@ export function createPlayerEngine(deps: EngineDeps) {
       audio.pause();
       audio.removeAttribute("src");
       releaseAudioUrl();
+      clearStandby();
       video.pause();
       video.removeAttribute("src");
     },

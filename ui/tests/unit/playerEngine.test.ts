@@ -62,11 +62,14 @@ function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { 
 
 const web = (id: string): Track => ({ id, title: `Song ${id}`, artist: "Band", audioUrl: `http://127.0.0.1:9/${id}.mp3` });
 
-function setup(options: { tracks?: Track[]; storage?: Record<string, string>; indexedDB?: IDBFactory } = {}) {
+function setup(
+  options: { tracks?: Track[]; storage?: Record<string, string>; indexedDB?: IDBFactory; standby?: boolean } = {},
+) {
   const tracks = options.tracks ?? ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10"].map(web);
   const store = createStore(initialPlayerState());
   const audio = document.createElement("audio");
   const video = document.createElement("video");
+  const standbyAudio = options.standby ? document.createElement("audio") : undefined;
   const storage = memoryStorage(options.storage);
   const cache = createAudioCache({ indexedDB: options.indexedDB ?? new IDBFactory(), storage });
   const net = feedableFetch();
@@ -85,6 +88,7 @@ function setup(options: { tracks?: Track[]; storage?: Record<string, string>; in
   const engine = createPlayerEngine({
     store,
     audio,
+    standbyAudio,
     video,
     storage,
     cache,
@@ -104,7 +108,7 @@ function setup(options: { tracks?: Track[]; storage?: Record<string, string>; in
     warn: (...args) => warnings.push(args),
   });
   engine.start();
-  return { engine, store, audio, video, cache, net, storage, played, warnings, sources, actions: engine.actions };
+  return { engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, actions: engine.actions };
 }
 
 type Setup = ReturnType<typeof setup>;
@@ -326,6 +330,45 @@ describe("the feed", () => {
     await settle();
     expect(s.store.get().videoElementMode).toBe(false);
     expect(s.video.getAttribute("src")).toBeNull();
+  });
+});
+
+describe("changing tracks without a gap", () => {
+  it("loads the next track into the standby element and swaps to it at the end", async () => {
+    const s = setup({ standby: true });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    const first = s.audio;
+    const standby = s.standbyAudio!;
+    expect(first.getAttribute("src")).toMatch(/^blob:/);
+    first.dispatchEvent(new Event("timeupdate"));
+    const prepared = standby.getAttribute("src");
+    expect(prepared).toMatch(/^blob:/);
+    first.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("2");
+    expect(s.store.get().audioElement).toBe(standby);
+    expect(standby.getAttribute("src")).toBe(prepared);
+    expect(standby.paused).toBe(false);
+    expect(first.getAttribute("src")).toBeNull();
+    // The element that finished now loads the track after, and only the playing one counts.
+    standby.dispatchEvent(new Event("timeupdate"));
+    expect(first.getAttribute("src")).toMatch(/^blob:/);
+    first.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("2");
+  });
+
+  it("loads a track the usual way when the standby holds another", async () => {
+    const s = setup({ standby: true });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    s.audio.dispatchEvent(new Event("timeupdate"));
+    s.actions.jumpTo(2);
+    await settle();
+    expect(s.store.get().audioElement).toBe(s.audio);
+    expect(active(s).id).toBe("3");
+    expect(s.sources.filter((src) => src.startsWith("blob:"))).toHaveLength(2);
   });
 });
 
