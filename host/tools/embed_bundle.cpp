@@ -2,7 +2,10 @@
 // Brotli-compressed, the script hashes of the content security policy and the nonce
 // placeholders of inline style elements.
 //
-//   kavun_embed_bundle <ui-out-folder> <output.cpp>
+//   kavun_embed_bundle <ui-out-folder> <output.cpp> [<key>=<file> ...]
+//
+// Each <key>=<file> adds one file of the host's own under that key (the application icon,
+// "/icon Kavun-Music.png"); a key the UI build already has is an error.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -104,8 +107,8 @@ void write_source(std::ostream& out, const std::vector<BuiltFile>& files,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: kavun_embed_bundle <ui-out-folder> <output.cpp>\n";
+  if (argc < 3) {
+    std::cerr << "usage: kavun_embed_bundle <ui-out-folder> <output.cpp> [<key>=<file> ...]\n";
     return 2;
   }
   const fs::path root = argv[1];
@@ -135,6 +138,26 @@ int main(int argc, char** argv) {
     } else if (is_script(path)) {
       global_hashes.push_back(csp_sha256_source(content));
     }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+    files.push_back({key, brotli_compress({bytes, content.size()})});
+  }
+
+  for (int i = 3; i < argc; ++i) {
+    const std::string extra = argv[i];
+    const size_t equals = extra.find('=');
+    const std::string key = extra.substr(0, equals);
+    const bool taken = std::any_of(files.begin(), files.end(),
+                                   [&key](const BuiltFile& file) { return file.key == key; });
+    if (equals == std::string::npos || !key.starts_with('/') || taken) {
+      std::cerr << "kavun_embed_bundle: bad or repeated extra file " << extra << "\n";
+      return 2;
+    }
+    const fs::path file = extra.substr(equals + 1);
+    if (!fs::is_regular_file(file)) {
+      std::cerr << "kavun_embed_bundle: no file " << file << "\n";
+      return 1;
+    }
+    const std::string content = read_file(file);
     const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
     files.push_back({key, brotli_compress({bytes, content.size()})});
   }
