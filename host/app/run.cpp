@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -9,7 +10,9 @@
 #include "app/command_host.hpp"
 #include "app/command_table.hpp"
 #include "app/init_script.hpp"
+#include "app/port_taken_page.hpp"
 #include "app/stack_thread.hpp"
+#include "app/trusted_origins.hpp"
 #include "assets/asset_scope.hpp"
 #include "bundle/page_policy.hpp"
 #include "config/app_config.hpp"
@@ -24,6 +27,7 @@ namespace {
 
 constexpr size_t kContextStackBytes = 8 * 1024 * 1024;
 constexpr unsigned kRuntimeThreads = 4;
+constexpr unsigned short kUiPort = 3001;
 
 struct AppContext {
   config::AppConfig config;
@@ -57,6 +61,7 @@ platform::WindowSettings main_window_settings(const config::AppConfig& config) {
   return {
       .label = "main",
       .url = config.ui_origin + "/",
+      .html = std::nullopt,
       .title = config.identity.product_name,
       .width = 1100,
       .height = 780,
@@ -66,6 +71,28 @@ platform::WindowSettings main_window_settings(const config::AppConfig& config) {
           "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
           "(KHTML, like Gecko) Version/16.6 Safari/605.1.15",
       .init_script = desktop_init_script(),
+  };
+}
+
+// Adds `origins` to the origins whose pages may call the shell's operations.
+void trust_origins(config::Capability& capability, const std::vector<std::string>& origins) {
+  for (const auto& origin : origins) {
+    if (std::find(capability.origins.begin(), capability.origins.end(), origin) ==
+        capability.origins.end()) {
+      capability.origins.push_back(origin);
+    }
+  }
+}
+
+// The window shows the local error page alone; no call is answered and no file is served.
+void lock_down(platform::ShellSetup& setup) {
+  setup.window.html = port_taken_page();
+  setup.trusted_origins.clear();
+  setup.on_call = [](bridge::BridgeCall call, bridge::Responder respond) {
+    respond(fail(bridge::not_allowed_text(call.name)));
+  };
+  setup.on_asset = [](const assets::AssetRequest&) {
+    return assets::AssetReply{403, "text/plain", {}, assets::AssetBody("the files are not served")};
   };
 }
 
@@ -93,22 +120,42 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
               << (assembled ? assembled->error() : "unknown error") << "\n";
     return 101;
   }
-  const AppContext context = std::move(assembled->value());
+  AppContext context = std::move(assembled->value());
   logging::init(context.paths.log_dir, "kavun-music.log");
+  const auto trusted_origins = trusted_page_origins(context.config, auth::process_environment());
+  trust_origins(context.config.capability, trusted_origins);
 
   // The UI server answers from its own thread before the window exists.
   const auto ui_server = server::UiServer::start(
-      {.host = "localhost", .port = "3001", .bind_retry = std::chrono::seconds(3)},
+      {.host = "localhost", .port = std::to_string(kUiPort), .bind_retry = std::chrono::seconds(3)},
       server::make_bundle_handler(bundle, context.config.csp));
-  // The window's first load must find the server listening (or known to have failed).
-  (void)ui_server->wait_until_bound();
+  // The window's first load must find the server listening (or known to have failed). When
+  // the port is taken, whatever answers there would get the window and the bridge: that is
+  // only right for a running instance of this program.
+  const bool port_taken_by_another =
+      !ui_server->wait_until_bound() &&
+      (*shell)->port_holder(kUiPort) != platform::PortHolder::ThisProgram;
+  if (port_taken_by_another) {
+    logging::module("server")->error(
+        "Port {} is used by another program; the window shows an error page and no command is "
+        "answered",
+        kUiPort);
+  }
 
   const auto scope = make_asset_scope(context, **shell);
   const std::string ui_origin = context.config.ui_origin;
   // Media elements load local files from a loopback route; the program runs on without it.
-  auto media_server = media::LocalMediaServer::start(scope, ui_origin);
-  if (!media_server) logging::module("media")->error("{}", media_server.error());
-  std::string media_base = media_server ? (*media_server)->base() : std::string();
+  std::string media_base;
+  std::unique_ptr<media::LocalMediaServer> media_server;
+  if (!port_taken_by_another) {
+    auto started = media::LocalMediaServer::start(scope, ui_origin);
+    if (started) {
+      media_server = std::move(*started);
+      media_base = media_server->base();
+    } else {
+      logging::module("media")->error("{}", started.error());
+    }
+  }
 
   // Declared last, so it ends first: commands still running are stopped and joined while
   // everything they use is still there.
@@ -117,6 +164,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
 
   platform::ShellSetup setup{
       .window = main_window_settings(context.config),
+      .trusted_origins = trusted_origins,
       .web_data_dir = context.paths.data_dir / "webview",
       .on_call =
           [&commands](bridge::BridgeCall call, bridge::Responder respond) {
@@ -131,6 +179,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
       .run_in_background =
           [&commands](std::function<void()> task) { commands.run_in_background(std::move(task)); },
   };
+  if (port_taken_by_another) lock_down(setup);
   auto exit_code = (*shell)->run(std::move(setup));
   if (!exit_code) {
     std::cerr << exit_code.error() << "\n";

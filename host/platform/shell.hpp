@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "assets/asset_protocol.hpp"
 #include "bridge/dispatcher.hpp"
@@ -19,6 +21,9 @@ namespace kavun::platform {
 struct WindowSettings {
   std::string label;
   std::string url;
+  // A page shown instead of `url` (a local error page). The window then trusts no origin: it
+  // shows that page alone.
+  std::optional<std::string> html;
   std::string title;
   int width = 0, height = 0;          // initial inner size, logical pixels
   int min_width = 0, min_height = 0;  // minimum inner size
@@ -28,6 +33,8 @@ struct WindowSettings {
 
 struct ShellSetup {
   WindowSettings window;
+  // The origins the main window may show; a navigation anywhere else is stopped.
+  std::vector<std::string> trusted_origins;
   std::filesystem::path web_data_dir;  // the web view's storage (local storage, databases)
   // Called on the main thread for every bridge call that passed the transport.
   std::function<void(bridge::BridgeCall, bridge::Responder)> on_call;
@@ -37,8 +44,17 @@ struct ShellSetup {
   std::function<void(std::function<void()>)> run_in_background;
 };
 
+// Who listens on a TCP port of this machine.
+enum class PortHolder {
+  Nobody,
+  ThisProgram,   // another running instance of this very program file, of this user
+  OtherProgram,  // anything else
+};
+
 class Shell : public bridge::HostServices {
  public:
+  // Who listens on the loopback TCP `port` (asked when the UI server could not bind it).
+  virtual PortHolder port_holder(unsigned short port) const = 0;
   // The user's standard folder of a kind (home, music, downloads, documents, desktop).
   virtual std::filesystem::path user_folder(config::UserFolder folder) const = 0;
   // The shell operations this backend implements, by name.

@@ -26,7 +26,7 @@ inline constexpr const char* kIsolatedBridgeScript = R"JS((() => {
 })();)JS";
 
 // Runs in the page's world: the page-side end of the bridge, the host-event channel and the
-// drag-region marker.
+// drag-region marker (a press drags the window, a double press toggles maximise).
 inline constexpr const char* kPageBridgeScript = R"JS((() => {
   const pending = new Map();
   let nextId = 1;
@@ -59,7 +59,8 @@ inline constexpr const char* kPageBridgeScript = R"JS((() => {
     if (event.button !== 0 || !(event.target instanceof Element)) return;
     if (!event.target.closest("[data-kavun-drag-region]")) return;
     if (event.target.closest("button, a, input, select, textarea")) return;
-    postMessage({ cmd: "window.start_drag", args: {} });
+    const cmd = event.detail === 2 ? "window.toggle_maximize" : "window.start_drag";
+    postMessage({ cmd, args: {} });
   });
 })();)JS";
 

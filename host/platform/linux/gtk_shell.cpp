@@ -6,6 +6,7 @@
 #include "platform/linux/body_stream.hpp"
 #include "platform/linux/bridge_scripts.hpp"
 #include "platform/linux/origin.hpp"
+#include "platform/linux/port_listener.hpp"
 
 namespace kavun::platform {
 
@@ -84,6 +85,10 @@ void GtkShell::exit_app(int code) {
   });
 }
 
+PortHolder GtkShell::port_holder(unsigned short port) const {
+  return linux_shell::port_holder(port);
+}
+
 std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {
   const auto special = [](GUserDirectory directory) -> std::filesystem::path {
     const char* path = g_get_user_special_dir(directory);
@@ -106,7 +111,6 @@ std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {
 
 Result<int> GtkShell::run(ShellSetup setup) {
   setup_ = std::move(setup);
-  allowed_origins_ = {origin_of(setup_.window.url)};
   // The start-up hook: create the window once the loop runs.
   g_idle_add_full(
       G_PRIORITY_HIGH_IDLE,
@@ -124,9 +128,14 @@ Result<int> GtkShell::run(ShellSetup setup) {
   return exit_code_;
 }
 
-bool GtkShell::origin_allowed(const std::string& origin) const {
-  return std::find(allowed_origins_.begin(), allowed_origins_.end(), origin) !=
-         allowed_origins_.end();
+bool GtkShell::navigation_allowed() const {
+  // A local page shown in place of the UI stays alone in the window.
+  if (setup_.window.html) {
+    const char* uri = webkit_web_view_get_uri(view_);
+    return uri != nullptr && std::string_view(uri) == "about:blank";
+  }
+  const auto& trusted = setup_.trusted_origins;
+  return std::find(trusted.begin(), trusted.end(), current_origin()) != trusted.end();
 }
 
 std::string GtkShell::current_origin() const {
@@ -328,7 +337,11 @@ Status<> GtkShell::create_main_window() {
                    }),
                    this);
 
-  webkit_web_view_load_uri(view_, wanted.url.c_str());
+  if (wanted.html) {
+    webkit_web_view_load_html(view_, wanted.html->c_str(), nullptr);
+  } else {
+    webkit_web_view_load_uri(view_, wanted.url.c_str());
+  }
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   return Done{};
@@ -418,9 +431,9 @@ void GtkShell::on_load_changed(WebKitLoadEvent event) {
   // load-changed reports the main frame only: a main-window navigation to another origin
   // stops here, before anything of it is shown.
   if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_REDIRECTED) return;
-  const std::string origin = current_origin();
-  if (!origin_allowed(origin)) {
-    logging::module("window")->warn("Refused a navigation of the main window to {}", origin);
+  if (!navigation_allowed()) {
+    logging::module("window")->warn("Refused a navigation of the main window to {}",
+                                    current_origin());
     webkit_web_view_stop_loading(view_);
   }
 }

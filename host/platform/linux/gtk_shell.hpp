@@ -22,6 +22,7 @@ class GtkShell final : public Shell {
   void exit_app(int code) override;
 
   // Shell
+  PortHolder port_holder(unsigned short port) const override;
   std::filesystem::path user_folder(config::UserFolder folder) const override;
   std::map<std::string, bridge::ShellOperation> shell_operations() override;
   Result<int> run(ShellSetup setup) override;
@@ -38,7 +39,7 @@ class GtkShell final : public Shell {
   WebKitUserContentManager* make_user_content();
   GtkWidget* make_window_controls();
   std::string current_origin() const;
-  bool origin_allowed(const std::string& origin) const;
+  bool navigation_allowed() const;
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void on_asset_request(WebKitURISchemeRequest* request);
@@ -55,7 +56,6 @@ class GtkShell final : public Shell {
   PointerPress last_press_;
   std::optional<std::string> setup_error_;
   int exit_code_ = 0;
-  std::vector<std::string> allowed_origins_;
 };
 
 }  // namespace kavun::platform::linux_shell

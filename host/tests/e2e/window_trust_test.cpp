@@ -1,0 +1,182 @@
+// Whom the real window trusts: a program other than this one on port 3001 gets nothing (the
+// window shows a local error page), a running instance of this program shows its UI, the
+// frontend named by DESKTOP_FRONTEND_URL is trusted like the UI server; and what the page gets
+// from the host besides: the drag region's double press and the application icon.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include <httplib.h>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/local_http_server.hpp"
+#include "tests/support/scratch_dir.hpp"
+#include "tests/support/webdriver.hpp"
+
+namespace kavun::testing {
+namespace {
+
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+const std::filesystem::path kProgram = std::filesystem::path(KAVUN_BUILD_DIR) / "kavun-music";
+constexpr const char* kRendered =
+    "return document.readyState === 'complete' && document.getElementById('root') !== null && "
+    "document.getElementById('root').children.length > 0;";
+
+// Calls a bridge command from the page; answers the host's reply envelope, or {"rejected"}.
+Json call_bridge(WebDriverSession& session, const std::string& command) {
+  const auto envelope = session.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "try {"
+      "  window.webkit.messageHandlers.kavun.postMessage({ cmd: arguments[0], args: {} })"
+      "    .then(done, (e) => done(JSON.stringify({ rejected: String(e) })));"
+      "} catch (e) { done(JSON.stringify({ rejected: String(e) })); }",
+      Json::array({command}));
+  return Json::parse(envelope.get<std::string>());
+}
+
+// A program that is not Kavun Music, listening on 127.0.0.1:3001 and counting what it gets.
+class StandInOnPort3001 {
+ public:
+  StandInOnPort3001() {
+    server_.Get(".*", [this](const httplib::Request&, httplib::Response& response) {
+      ++requests_;
+      response.set_content("<script>/* would call the bridge */</script>", "text/html");
+    });
+    bound_ = server_.bind_to_port("127.0.0.1", 3001);
+    if (bound_) thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; bound_ && i < 1000 && !server_.is_running(); ++i) {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  ~StandInOnPort3001() {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+  [[nodiscard]] bool bound() const { return bound_; }
+  [[nodiscard]] int requests() const { return requests_; }
+
+ private:
+  httplib::Server server_;
+  bool bound_ = false;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+class WindowTrustTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
+    if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
+  }
+  static std::map<std::string, std::string> environment(const ScratchDir& home) {
+    return {{"HOME", home.path().string()},
+            {"XDG_DATA_HOME", (home.path() / "data").string()},
+            {"XDG_STATE_HOME", (home.path() / "state").string()}};
+  }
+  ScratchDir home_;
+};
+
+TEST_F(WindowTrustTest, AnotherProgramOnPort3001GetsNothingAndTheWindowSaysSo) {
+  StandInOnPort3001 stand_in;
+  if (!stand_in.bound()) GTEST_SKIP() << "port 3001 is busy here";
+  const auto song = home_.write("Music/song.mp3", "ID3-song-bytes");
+  WebDriverSession session(kProgram, environment(home_), home_.path() / "driver.log");
+
+  ASSERT_TRUE(session.wait_until(
+      "return document.body !== null && "
+      "document.body.innerText.includes('Port 3001 is used by another program');",
+      30s))
+      << read_file(home_.path() / "driver.log");
+  EXPECT_EQ(session.current_url(), "about:blank");
+  EXPECT_FALSE(call_bridge(session, "get_app_build_info").contains("ok"));
+  EXPECT_FALSE(call_bridge(session, "read_audio_files_in_dir").contains("ok"));
+  const Json fetched = session.execute_async(
+      "const done = arguments[arguments.length - 1];"
+      "fetch('asset://localhost/' + encodeURIComponent(arguments[0]))"
+      "  .then(async (r) => done({ status: r.status, body: await r.text() }),"
+      "        (e) => done({ error: String(e) }));",
+      Json::array({song.string()}));
+  EXPECT_NE(fetched.value("body", ""), "ID3-song-bytes") << fetched.dump();
+  EXPECT_NE(fetched.value("status", 0), 200) << fetched.dump();
+  // The window never loaded anything from the other program.
+  EXPECT_EQ(stand_in.requests(), 0);
+}
+
+TEST_F(WindowTrustTest, ASecondInstanceShowsTheRunningInstancesPage) {
+  if (port_answers(3001)) GTEST_SKIP() << "port 3001 is busy here";
+  ScratchDir first_home;
+  ChildProcess first(kProgram, {}, environment(first_home), first_home.path() / "first.log");
+  for (int i = 0; i < 300 && !port_answers(3001); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(port_answers(3001)) << read_file(first_home.path() / "first.log");
+
+  WebDriverSession second(kProgram, environment(home_), home_.path() / "driver.log");
+  EXPECT_TRUE(second.wait_until(kRendered, 30s)) << read_file(home_.path() / "driver.log");
+  EXPECT_EQ(second.current_url(), "http://localhost:3001/");
+  EXPECT_NE(read_file(home_.path() / "driver.log").find("Unable to spawn server"),
+            std::string::npos);
+  EXPECT_TRUE(first.running());
+}
+
+TEST_F(WindowTrustTest, TheConfiguredFrontendIsTrustedLikeTheUiServer) {
+  LocalHttpServer frontend([](httplib::Server& server) {
+    server.Get("/desktop-auth", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content("<!DOCTYPE html><p id='frontend'>frontend</p>", "text/html");
+    });
+  });
+  auto variables = environment(home_);
+  variables["DESKTOP_FRONTEND_URL"] = frontend.url("");
+  WebDriverSession session(kProgram, variables, home_.path() / "driver.log");
+  ASSERT_TRUE(session.wait_until(kRendered, 30s));
+
+  session.execute("window.location.href = arguments[0];",
+                  Json::array({frontend.url("/desktop-auth")}));
+  EXPECT_TRUE(session.wait_until("return document.getElementById('frontend') !== null;", 15s))
+      << "the window did not go to the configured frontend";
+  EXPECT_EQ(session.current_url(), frontend.url("/desktop-auth"));
+  EXPECT_EQ(call_bridge(session, "get_app_build_info"),
+            (Json{{"ok", {{"build", "40"}, {"version", "1.0.3"}}}}));
+}
+
+TEST_F(WindowTrustTest, DragRegionPressesDragAndDoublePressesToggleMaximise) {
+  WebDriverSession session(kProgram, environment(home_), home_.path() / "driver.log");
+  ASSERT_TRUE(session.wait_until(kRendered, 30s));
+  const std::vector<std::pair<int, std::string>> cases = {{1, "window.start_drag"},
+                                                          {2, "window.toggle_maximize"}};
+  for (const auto& [detail, command] : cases) {
+    const Json sent = session.execute_async(
+        "const [detail, done] = arguments;"
+        "const seen = [];"
+        "const listen = (e) => { const c = e.data && e.data.__kavunCall; if (c) seen.push(c.cmd); "
+        "};"
+        "window.addEventListener('message', listen);"
+        "const region = document.createElement('div');"
+        "region.setAttribute('data-kavun-drag-region', '');"
+        "document.body.appendChild(region);"
+        "region.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0, detail }));"
+        "setTimeout(() => { window.removeEventListener('message', listen); region.remove();"
+        "  done(seen); }, 300);",
+        Json::array({detail}));
+    EXPECT_EQ(sent, Json::array({command})) << "a press with click count " << detail;
+  }
+}
+
+TEST_F(WindowTrustTest, TheBundleCarriesTheApplicationIcon) {
+  WebDriverSession session(kProgram, environment(home_), home_.path() / "driver.log");
+  ASSERT_TRUE(session.wait_until(kRendered, 30s));
+  const Json icon = session.execute_async(
+      "const done = arguments[0];"
+      "fetch('/icon%20Kavun-Music.png').then(async (r) => {"
+      "  const bytes = new Uint8Array(await r.arrayBuffer());"
+      "  done({ status: r.status, type: r.headers.get('Content-Type'),"
+      "         signature: Array.from(bytes.slice(1, 4)).map((b) => "
+      "String.fromCharCode(b)).join('') });"
+      "}, (e) => done({ error: String(e) }));");
+  EXPECT_EQ(icon, (Json{{"status", 200}, {"type", "image/png"}, {"signature", "PNG"}}));
+}
+
+}  // namespace
+}  // namespace kavun::testing

@@ -1,0 +1,71 @@
+#include "platform/linux/port_listener.hpp"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kavun::platform::linux_shell {
+namespace {
+
+TEST(PortListener, FindsListeningSocketsOfAPortInProcNet) {
+  const std::string tcp =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+      "timeout inode\n"
+      "   0: 0100007F:0BB9 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        "
+      "0 416724 1 0000000039054a7a 100 0 0 10 0\n"
+      "   1: 0100007F:0BB9 0100007F:9C40 01 00000000:00000000 00:00000000 00000000  1000        "
+      "0 416725 1 0000000039054a7b 20 4 30 10 -1\n"
+      "   2: 0100007F:0BBA 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        "
+      "0 289085 1 00000000be2f6398 100 0 0 10 0\n"
+      "   3: garbage\n";
+  const std::string tcp6 =
+      "  sl  local_address                         remote_address                        st "
+      "tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 00000000000000000000000001000000:0BB9 00000000000000000000000000000000:0000 0A "
+      "00000000:00000000 00:00000000 00000000   999        0 417010 1 00000000e38c3726 100 0 0 "
+      "10 0\n";
+  const auto v4 = listening_sockets(tcp, 3001);  // the established connection is no listener
+  ASSERT_EQ(v4.size(), 1U);
+  EXPECT_EQ(v4[0].inode, 416724U);
+  EXPECT_EQ(v4[0].owner, 1000U);
+  const auto v6 = listening_sockets(tcp6, 3001);
+  ASSERT_EQ(v6.size(), 1U);
+  EXPECT_EQ(v6[0].owner, 999U);
+  EXPECT_TRUE(listening_sockets(tcp, 3003).empty());
+  EXPECT_TRUE(listening_sockets("", 3001).empty());
+}
+
+// A listening socket of this process on 127.0.0.1 at a port the system picks.
+class OwnListener {
+ public:
+  OwnListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(fd_, 1);
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~OwnListener() { ::close(fd_); }
+  [[nodiscard]] unsigned short port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  unsigned short port_ = 0;
+};
+
+TEST(PortListener, TellsThisProgramFromAnyOther) {
+  const OwnListener listener;
+  // This test program holds the socket: it is "this program" to itself, and another program
+  // to any other program file.
+  EXPECT_EQ(port_holder(listener.port()), PortHolder::ThisProgram);
+  EXPECT_EQ(port_holder(listener.port(), "/bin/sh"), PortHolder::OtherProgram);
+  EXPECT_EQ(port_holder(0), PortHolder::Nobody);  // no socket ever listens on port 0
+}
+
+}  // namespace
+}  // namespace kavun::platform::linux_shell
