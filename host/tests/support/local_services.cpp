@@ -11,15 +11,18 @@ namespace kavun::testing {
 
 namespace fs = std::filesystem;
 
-LocalServices::LocalServices(const fs::path& media_dir, const fs::path& folder) {
+LocalServices::LocalServices(const fs::path& media_dir, const fs::path& folder,
+                             const std::vector<std::string>& extra_args) {
   fs::create_directories(folder);
   const std::string base = "http://127.0.0.1:" + std::to_string(kPort);
-  process_ = std::make_unique<ChildProcess>(
-      fs::path(KAVUN_BUILD_DIR) / "kavun-services",
-      std::vector<std::string>{"--listen", "127.0.0.1:" + std::to_string(kPort), "--database",
-                               (folder / "services.sqlite3").string(), "--media-dir",
-                               media_dir.string(), "--media-base-url", base + "/media"},
-      std::map<std::string, std::string>{}, folder / "services.log");
+  std::vector<std::string> args = {"--listen",         "127.0.0.1:" + std::to_string(kPort),
+                                   "--database",       (folder / "services.sqlite3").string(),
+                                   "--media-dir",      media_dir.string(),
+                                   "--media-base-url", base + "/media"};
+  args.insert(args.end(), extra_args.begin(), extra_args.end());
+  process_ =
+      std::make_unique<ChildProcess>(fs::path(KAVUN_BUILD_DIR) / "kavun-services", args,
+                                     std::map<std::string, std::string>{}, folder / "services.log");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
     httplib::Client probe("127.0.0.1", kPort);

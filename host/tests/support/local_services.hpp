@@ -3,6 +3,8 @@
 // the demo media and a scratch database; stopped when the value goes out of scope.
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/support/child_process.hpp"
 
@@ -13,8 +15,10 @@ class LocalServices {
   static constexpr unsigned short kPort = 8787;
 
   // Starts the service; throws when it does not answer in time. Its output goes to
-  // `folder`/services.log.
-  LocalServices(const std::filesystem::path& media_dir, const std::filesystem::path& folder);
+  // `folder`/services.log. `extra_args` are added to its command line (the Auth emulator's
+  // project, say).
+  LocalServices(const std::filesystem::path& media_dir, const std::filesystem::path& folder,
+                const std::vector<std::string>& extra_args = {});
 
  private:
   std::unique_ptr<ChildProcess> process_;
