@@ -2,7 +2,8 @@
 // throw-away database and media folder, in Auth emulator mode so tests sign their own requests
 // with unsigned emulator tokens, allowing the test page's origin. Stopped with stop().
 //
-// Uses KAVUN_SERVICES_BIN, else build/kavun-services beside ui/ (make build writes it).
+// Uses KAVUN_SERVICES_BIN, else kavun-services in the build folder beside ui/ (BUILD_DIR, by
+// default build/, which make build fills).
 import { spawn, type ChildProcess } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { connect, createServer } from "node:net";
@@ -18,7 +19,7 @@ export interface RunningServices {
 }
 
 function servicesBinary(): string {
-  const program = process.env.KAVUN_SERVICES_BIN ?? resolve(process.cwd(), "../build/kavun-services");
+  const program = process.env.KAVUN_SERVICES_BIN ?? resolve(process.cwd(), "..", process.env.BUILD_DIR ?? "build", "kavun-services");
   if (!existsSync(program)) throw new Error(`no kavun-services at ${program}: run make build first`);
   return program;
 }
