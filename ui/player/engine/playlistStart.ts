@@ -1,4 +1,5 @@
 // Rules for handing a track list to the feed: the playing order and the slides made from it.
+import { deriveMediaIds } from "../../library/deriveMediaIds";
 import type { Track } from "../../shared/track";
 import { shuffled, type RandomSource } from "./shuffle";
 import { PLAYLIST_SLUG, type Slide } from "./types";
@@ -26,7 +27,8 @@ export function isLocalVideoFile(track: Track): boolean {
 }
 
 export function toPlaylistSlide(track: Track): Slide {
-  const slide: Slide = { ...track, channelSlug: PLAYLIST_SLUG };
+  // Video ids come from the address prefix when a track lacks them ("fb:…" plays as Facebook).
+  const slide: Slide = { ...deriveMediaIds(track), channelSlug: PLAYLIST_SLUG };
   if (track.facebookId && (track.audioUrl ?? "").startsWith("fbreel:")) slide.facebookIsReel = true;
   slide.isVideo = track.isVideo ?? isLocalVideoFile(track);
   return slide;

@@ -104,6 +104,7 @@ describe("starting a playlist", () => {
   it("marks Facebook reels and grows by five", () => {
     const slide = toPlaylistSlide(track("r", { audioUrl: "fbreel:123", facebookId: "123" }));
     expect(slide).toMatchObject({ facebookIsReel: true, channelSlug: "playlist" });
+    expect(toPlaylistSlide(track("f", { audioUrl: "fb:77" }))).toMatchObject({ facebookId: "77" });
     const full = Array.from({ length: 37 }, (_, i) => track(`t${i}`));
     expect(ids(nextPlaylistSlides(full, 30))).toEqual(["t30", "t31", "t32", "t33", "t34"]);
     expect(nextPlaylistSlides(full, 35)).toHaveLength(2);
