@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The local stack in Chromium: kavun-services with the development sign-in and the demo media,
-# the Firebase Auth emulator and the built UI (signs in, makes a playlist, reloads, finds it;
-# fetches catalogue media). Takes ports 8787 and 9099 while it runs.
+# the Firebase Auth emulator and the built UI: sign-in and a playlist kept across a reload,
+# catalogue media, playback (the feed, track ends, resuming, the first cloud playlist), the
+# library panel (playlists, search, links, publishing) and the video feeds. Takes ports 8787 and
+# 9099 while it runs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
