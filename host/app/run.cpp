@@ -21,6 +21,7 @@
 #include "media/local_media_server.hpp"
 #include "server/bundle_handler.hpp"
 #include "server/ui_server.hpp"
+#include "updates/install_recovery.hpp"
 
 namespace kavun::app {
 namespace {
@@ -122,6 +123,8 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   }
   AppContext context = std::move(assembled->value());
   logging::init(context.paths.log_dir, "kavun-music.log");
+  // An update that ended half-way (a crash, a power cut) is finished or undone first.
+  updates::recover_interrupted_install_of_running_program(updates::current_platform());
   const auto trusted_origins = trusted_page_origins(context.config, auth::process_environment());
   trust_origins(context.config.capability, trusted_origins);
 

@@ -122,25 +122,40 @@ Status<> Signature::verify(const PublicKey& key, std::string_view message) const
   return verify_digest(key, hash.data(), hash.size());
 }
 
-Status<> Signature::verify_file(const PublicKey& key, const std::filesystem::path& file) const {
+Result<std::string> Signature::verify_file(const PublicKey& key,
+                                           const std::filesystem::path& file) const {
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot read the downloaded package");
+  crypto_hash_sha256_state sha256;
+  crypto_hash_sha256_init(&sha256);
+  Status<> verified = Done{};
   if (!prehashed_) {
     const std::string content((std::istreambuf_iterator<char>(in)), {});
     if (in.bad()) return fail("cannot read the downloaded package");
-    return verify(key, content);
+    crypto_hash_sha256_update(&sha256, reinterpret_cast<const std::uint8_t*>(content.data()),
+                              content.size());
+    verified = verify(key, content);
+  } else {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> buffer(kFileChunk);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
+      const auto length = static_cast<unsigned long long>(in.gcount());
+      crypto_generichash_update(&state, bytes, length);
+      crypto_hash_sha256_update(&sha256, bytes, length);
+    }
+    if (in.bad()) return fail("cannot read the downloaded package");
+    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    verified = verify_digest(key, hash.data(), hash.size());
   }
-  crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-  std::vector<char> buffer(kFileChunk);
-  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
-    crypto_generichash_update(&state, reinterpret_cast<const std::uint8_t*>(buffer.data()),
-                              static_cast<unsigned long long>(in.gcount()));
-  }
-  if (in.bad()) return fail("cannot read the downloaded package");
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> hash{};
-  crypto_generichash_final(&state, hash.data(), hash.size());
-  return verify_digest(key, hash.data(), hash.size());
+  if (!verified) return fail(verified.error());
+  std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256_final(&sha256, digest.data());
+  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+  return std::string(hex.data());
 }
 
 }  // namespace kavun::updates

@@ -39,8 +39,10 @@ class Signature {
 
   // Checks the signature over `message` and the trusted comment's global signature.
   Status<> verify(const PublicKey& key, std::string_view message) const;
-  // The same over a file's content; "ED" signatures stream the file through the hash.
-  Status<> verify_file(const PublicKey& key, const std::filesystem::path& file) const;
+  // The same over a file's content; "ED" signatures stream the file through the hash. Answers
+  // the SHA-256 (lower-case hex) of exactly the bytes that were verified, so a later step can
+  // check that it holds those bytes and no others.
+  Result<std::string> verify_file(const PublicKey& key, const std::filesystem::path& file) const;
 
  private:
   Status<> verify_digest(const PublicKey& key, const std::uint8_t* data, std::size_t size) const;

@@ -6,6 +6,7 @@
 #include "logging/log.hpp"
 #include "updates/archive_extract.hpp"
 #include "updates/bundle_swap.hpp"
+#include "updates/install_recovery.hpp"
 
 namespace kavun::updates {
 namespace {
@@ -65,13 +66,20 @@ Status<> check_install_folder(const InstallTarget& target, const Platform& platf
   return Done{};
 }
 
-Result<TempDir> make_staging_folder(const InstallTarget& target) {
+Result<StagingFolder> make_staging_folder(const InstallTarget& target) {
   const auto parent = target.bundle.parent_path();
-  if (folder_writable(parent)) return TempDir::create(parent, ".kavun-update-");
-  std::error_code error;
-  const auto system_temp = fs::temp_directory_path(error);
-  if (error) return fail("no temporary folder: " + error.message());
-  return TempDir::create(system_temp, "kavun-update-");
+  const bool beside_bundle = folder_writable(parent);
+  fs::path where = parent;
+  if (!beside_bundle) {
+    std::error_code error;
+    where = fs::temp_directory_path(error);
+    if (error) return fail("no temporary folder: " + error.message());
+  }
+  auto folder = TempDir::create(where, beside_bundle ? kStagingPrefix : "kavun-update-");
+  if (!folder) return fail(folder.error());
+  auto lock = FolderLock::take(folder->path());
+  if (!lock) return fail("cannot lock the working folder: " + lock.error());
+  return StagingFolder{std::move(*folder), std::move(*lock), beside_bundle};
 }
 
 Status<> download_package(const std::string& url, const TransportOptions& transport,
@@ -98,32 +106,34 @@ Status<> download_package(const std::string& url, const TransportOptions& transp
   return Done{};
 }
 
-Status<> install_package(const fs::path& package_file, const InstallTarget& target,
-                         const Platform& platform, const fs::path& staging) {
+Status<> install_package(const VerifiedPackage& package, const InstallTarget& target,
+                         const Platform& platform, const StagingFolder& staging,
+                         const SwapObserver& observe) {
   const auto log = logging::module("updater");
-  const auto unpack_root = staging / "unpacked";
+  const auto unpack_root = staging.folder.path() / "unpacked";
   std::error_code error;
   fs::create_directory(unpack_root, error);
   if (error) return fail("cannot create the unpack folder: " + error.message());
-  if (auto extracted = extract_tar_gz(package_file, unpack_root); !extracted) return extracted;
+  if (auto extracted = extract_tar_gz(package.file, unpack_root); !extracted) return extracted;
   auto new_bundle = unpacked_bundle(unpack_root, platform);
   if (!new_bundle) return fail(new_bundle.error());
   if (auto program = check_program(*new_bundle, target); !program) return program;
   if (auto marker = check_new_marker(*new_bundle, platform); !marker) return marker;
 
-  const auto parent = target.bundle.parent_path();
-  const SwapPaths paths{
-      .bundle = target.bundle,
-      .replacement = *new_bundle,
-      .aside = parent / ("." + target.bundle.filename().string() + ".previous-" + random_suffix())};
-  if (folder_writable(parent)) {
+  if (staging.beside_bundle) {
+    if (observe) observe(SwapStep::Staged);
     log->info("moving the new bundle into {}", target.bundle.string());
-    return swap_bundle(paths);
+    return swap_bundle({.bundle = target.bundle,
+                        .replacement = *new_bundle,
+                        .aside = staging.folder.path() / kPreviousBundle},
+                       observe);
   }
   log->info("the folder of {} is not writable; asking for administrator rights",
             target.bundle.string());
   const auto prompt = target.prompt.empty() ? default_prompt(platform.elevation) : target.prompt;
-  return swap_bundle_elevated(paths, platform.elevation, prompt);
+  return swap_bundle_elevated(
+      {.package = package.file, .sha256 = package.sha256, .bundle = target.bundle},
+      platform.elevation, prompt);
 }
 
 }  // namespace kavun::updates

@@ -117,16 +117,18 @@ Status<> Updater::download_and_install(const OfferedUpdate& update, const Instal
   if (auto ready = check_install_folder(target, options_.platform); !ready) return ready;
   auto staging = make_staging_folder(target);
   if (!staging) return fail(staging.error());
-  const auto package_file = staging->path() / "package.tar.gz";
+  const auto package_file = staging->folder.path() / "package.tar.gz";
   if (auto downloaded = download_package(update.package.url, transport_, package_file, progress);
       !downloaded) {
     return downloaded;
   }
-  if (auto verified = signature->verify_file(key_, package_file); !verified) return verified;
+  const auto verified = signature->verify_file(key_, package_file);
+  if (!verified) return fail(verified.error());
   if (auto signed_as = signed_release_matches(*signature, update); !signed_as) return signed_as;
   logging::module("updater")->info("the package of version {} has a good signature",
                                    update.version);
-  return install_package(package_file, target, options_.platform, staging->path());
+  return install_package({.file = package_file, .sha256 = *verified}, target, options_.platform,
+                         *staging);
 }
 
 }  // namespace kavun::updates

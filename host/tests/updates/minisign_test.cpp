@@ -27,8 +27,16 @@ TEST_P(MinisignCheck, AcceptsWhatMinisignSigned) {
   ASSERT_TRUE(key) << key.error();
   EXPECT_EQ(signature->key_id(), key->id());
   const auto verified = signature->verify_file(*key, package_);
-  EXPECT_TRUE(verified) << verified.error();
+  ASSERT_TRUE(verified) << verified.error();
   EXPECT_TRUE(signature->verify(*key, read_file(package_)));
+  // The digest of the verified bytes, for checks after the package has moved.
+  const std::string content = read_file(package_);
+  std::array<unsigned char, crypto_hash_sha256_BYTES> digest{};
+  crypto_hash_sha256(digest.data(), reinterpret_cast<const unsigned char*>(content.data()),
+                     content.size());
+  std::array<char, crypto_hash_sha256_BYTES * 2 + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), digest.data(), digest.size());
+  EXPECT_EQ(*verified, std::string(hex.data()));
 }
 
 TEST_P(MinisignCheck, RefusesAChangedPackage) {
