@@ -29,10 +29,6 @@ export const TEXT = {
   copy: { vi: "Sao chép", en: "Copy" },
   copied: { vi: "Đã chép", en: "Copied" },
   close: { vi: "Đóng", en: "Close" },
-  mainScreenPlaceholder: {
-    vi: "Trình phát nhạc sẽ xuất hiện ở đây.",
-    en: "The player will appear here.",
-  },
 } satisfies Record<string, Bilingual>;
 
 export function updateTooltip(version: string): string {

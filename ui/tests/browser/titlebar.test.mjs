@@ -25,9 +25,9 @@ async function openHome(options = {}) {
 }
 
 describe("title bar", () => {
-  it("shows the placeholder main screen below the bar", async () => {
+  it("shows the player's feed below the bar", async () => {
     const { context, page } = await openHome();
-    await page.getByTestId("main-screen").waitFor();
+    await page.getByTestId("feed").waitFor({ state: "attached" });
     assert.equal(await page.title(), "Zemora Music — Free Unlimited Music Player, No Ads");
     assert.equal(await page.locator("html").getAttribute("lang"), "en");
     await context.close();
