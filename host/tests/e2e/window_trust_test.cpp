@@ -46,7 +46,17 @@ class StandInOnPort3001 {
       ++requests_;
       response.set_content("<script>/* would call the bridge */</script>", "text/html");
     });
-    bound_ = server_.bind_to_port("127.0.0.1", 3001);
+    // Connections of the tests before linger on the port (TIME_WAIT); they must not keep the
+    // stand-in from listening, as they do not keep the program from it.
+    server_.set_socket_options([](socket_t socket) {
+      const int yes = 1;
+      ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
+    // The program of a test just before may still be letting the port go.
+    for (int i = 0; i < 100 && !bound_; ++i) {
+      bound_ = server_.bind_to_port("127.0.0.1", 3001);
+      if (!bound_) std::this_thread::sleep_for(100ms);
+    }
     if (bound_) thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; bound_ && i < 1000 && !server_.is_running(); ++i) {
       std::this_thread::sleep_for(5ms);
@@ -107,6 +117,7 @@ TEST_F(WindowTrustTest, AnotherProgramOnPort3001GetsNothingAndTheWindowSaysSo) {
 }
 
 TEST_F(WindowTrustTest, ASecondInstanceShowsTheRunningInstancesPage) {
+  for (int i = 0; i < 100 && port_answers(3001); ++i) std::this_thread::sleep_for(100ms);
   if (port_answers(3001)) GTEST_SKIP() << "port 3001 is busy here";
   ScratchDir first_home;
   ChildProcess first(kProgram, {}, environment(first_home), first_home.path() / "first.log");
