@@ -121,10 +121,10 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
   /** Vertical gradient over the bars' height, rebuilt only when the gradient or the size changes. */
   private barFill(barsHeight: number): CanvasGradient | null {
     if (this.fill) return this.fill;
-    const spec = this.gradients.get(this.gradientName);
-    if (!spec) return null;
+    const gradient = this.gradients.get(this.gradientName);
+    if (!gradient) return null;
     const fill = this.painter.createLinearGradient(0, 0, 0, barsHeight);
-    for (const stop of spec.colorStops) fill.addColorStop(stop.pos, stop.color);
+    for (const stop of gradient.colorStops) fill.addColorStop(stop.pos, stop.color);
     this.fill = fill;
     return fill;
   }
