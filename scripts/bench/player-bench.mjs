@@ -14,7 +14,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import net from "node:net";
+import { freePort, sleep, webdriver } from "./webdriverClient.mjs";
 import { fileURLToPath } from "node:url";
 
 const repo = resolve(fileURLToPath(new URL("../..", import.meta.url)));
@@ -26,7 +26,6 @@ const TRACKS = Number(process.env.BENCH_PLAYER_TRACKS ?? 200);
 const RUN_LIMIT_MS = Number(process.env.BENCH_PLAYER_MINUTES ?? 8) * 60_000;
 const CLICKS = 5;
 const SERVICES = "http://127.0.0.1:8787";
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // ---- page scripts: async function bodies over `args`, run the same way in both browsers ----
 
@@ -85,25 +84,6 @@ const PLAYER_READY = `
 
 // ---- the two browsers ----
 
-function freePort() {
-  return new Promise((res) => {
-    const server = net.createServer().listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => res(port));
-    });
-  });
-}
-
-async function webdriver(port, method, path, body) {
-  const reply = await fetch(`http://127.0.0.1:${port}${path}`, {
-    method,
-    headers: { "content-type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const json = await reply.json();
-  if (!reply.ok) throw new Error(`${path}: ${JSON.stringify(json)}`);
-  return json.value ?? json;
-}
 
 function descendants(pid) {
   const children = readdirSync("/proc")

@@ -8,6 +8,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_services.hpp"
+#include "tests/support/player_session.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/webdriver.hpp"
 
@@ -54,22 +55,13 @@ class ChannelVideoFeedTest : public ::testing::Test {
     }
     fs::create_directories(home());
     services_ = std::make_unique<LocalServices>(ensure_demo_media(), scratch_.path() / "services");
-    session_ =
-        std::make_unique<WebDriverSession>(kProgram, environment(), scratch_.path() / "driver.log");
-    ASSERT_TRUE(session_->wait_until("return window.__kavunPlayer !== undefined;", 60s))
-        << "the player did not start: " << read_file(scratch_.path() / "driver.log");
+    session_ = start_player_session(kProgram, scratch_home_environment(home()),
+                                    scratch_.path() / "driver.log");
+    ASSERT_TRUE(session_) << "the player did not start: "
+                          << read_file(scratch_.path() / "driver.log");
   }
 
   [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
-
-  [[nodiscard]] std::map<std::string, std::string> environment() const {
-    return {{"HOME", home().string()},
-            {"XDG_DATA_HOME", (home() / ".local/share").string()},
-            {"XDG_STATE_HOME", (home() / ".local/state").string()},
-            {"XDG_CONFIG_HOME", (home() / ".config").string()},
-            {"XDG_CACHE_HOME", (home() / ".cache").string()},
-            {"NO_AT_BRIDGE", "1"}};
-  }
 
   Json await_clip(const std::string& previous) {
     return session_->execute_async(kAwaitClip, Json::array({kClip, previous, 30000}));

@@ -14,6 +14,7 @@
 #include "tests/support/auth_emulator.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_services.hpp"
+#include "tests/support/player_session.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_bus.hpp"
 #include "tests/support/webdriver.hpp"
@@ -190,23 +191,13 @@ class LibraryImportTest : public ::testing::Test {
            "port meanwhile): "
         << read_file(scratch_.path() / "services/services.log");
     bus_ = std::make_unique<SessionBus>(scratch_.path());
-    session_ =
-        std::make_unique<WebDriverSession>(kProgram, environment(), scratch_.path() / "driver.log");
-    ASSERT_TRUE(session_->wait_until("return window.__kavunPlayer !== undefined;", 60s))
-        << "the player did not start: " << read_file(scratch_.path() / "driver.log");
+    session_ = start_player_session(kProgram, scratch_home_environment(home(), bus_->address()),
+                                    scratch_.path() / "driver.log");
+    ASSERT_TRUE(session_) << "the player did not start: "
+                          << read_file(scratch_.path() / "driver.log");
   }
 
   [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
-
-  [[nodiscard]] std::map<std::string, std::string> environment() const {
-    return {{"HOME", home().string()},
-            {"XDG_DATA_HOME", (home() / ".local/share").string()},
-            {"XDG_STATE_HOME", (home() / ".local/state").string()},
-            {"XDG_CONFIG_HOME", (home() / ".config").string()},
-            {"XDG_CACHE_HOME", (home() / ".cache").string()},
-            {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-            {"NO_AT_BRIDGE", "1"}};
-  }
 
   bool click(const std::string& selector, const std::string& text) {
     return session_->execute(kClick, Json::array({selector, text})).get<bool>();

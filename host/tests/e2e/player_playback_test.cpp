@@ -10,6 +10,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_services.hpp"
+#include "tests/support/player_session.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_bus.hpp"
 #include "tests/support/webdriver.hpp"
@@ -98,25 +99,13 @@ class PlayerPlaybackTest : public ::testing::Test {
     fs::create_directories(home());
     services_ = std::make_unique<LocalServices>(ensure_demo_media(), scratch_.path() / "services");
     bus_ = std::make_unique<SessionBus>(scratch_.path());
-    session_ =
-        std::make_unique<WebDriverSession>(kProgram, environment(), scratch_.path() / "driver.log");
-    ASSERT_TRUE(session_->wait_until("return window.__kavunPlayer !== undefined;", 60s))
-        << "the player engine did not start: " << read_file(scratch_.path() / "driver.log");
+    session_ = start_player_session(kProgram, scratch_home_environment(home(), bus_->address()),
+                                    scratch_.path() / "driver.log");
+    ASSERT_TRUE(session_) << "the player engine did not start: "
+                          << read_file(scratch_.path() / "driver.log");
   }
 
   [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
-
-  // The program's folders (and so its asset scope) lie in the scratch home; its media player
-  // entry goes to the private bus.
-  [[nodiscard]] std::map<std::string, std::string> environment() const {
-    return {{"HOME", home().string()},
-            {"XDG_DATA_HOME", (home() / ".local/share").string()},
-            {"XDG_STATE_HOME", (home() / ".local/state").string()},
-            {"XDG_CONFIG_HOME", (home() / ".config").string()},
-            {"XDG_CACHE_HOME", (home() / ".cache").string()},
-            {"DBUS_SESSION_BUS_ADDRESS", bus_->address()},
-            {"NO_AT_BRIDGE", "1"}};
-  }
 
   Json await_playback(const std::string& selector) {
     return session_->execute_async(kAwaitPlayback, Json::array({selector, 20000}));

@@ -2,19 +2,14 @@
 // artist, a seek bar, like and save. A click toggles playing; the wheel moves the feed by one
 // whole slide.
 import { Bookmark, Heart } from "lucide-react";
-import { useCallback, type MouseEvent, type WheelEvent } from "react";
+import { useCallback, type WheelEvent } from "react";
 import { useLanguage } from "../../shell/language/languageContext";
+import { clickedFraction } from "../screen/seekClick";
 import { usePlayerActions, usePlayerState } from "./PlayerContext";
 import { sourceKind } from "./sourceKind";
 
 const LIKE = { vi: "Thích", en: "Like" };
 const SAVE = { vi: "Lưu vào Playlist", en: "Save to Playlist" };
-
-/** Fraction of an element's width at a click, 0..1. */
-function clickFraction(event: MouseEvent<HTMLElement>): number {
-  const rect = event.currentTarget.getBoundingClientRect();
-  return rect.width > 0 ? Math.min(1, Math.max(0, (event.clientX - rect.left) / rect.width)) : 0;
-}
 
 function VideoSeekBar() {
   const actions = usePlayerActions();
@@ -25,7 +20,10 @@ function VideoSeekBar() {
     <div
       className="pointer-events-auto h-1.5 w-full cursor-pointer rounded-full bg-white/25"
       data-testid="local-video-seek"
-      onClick={(event) => duration > 0 && actions.seek(clickFraction(event) * duration)}
+      onClick={(event) => {
+        const fraction = clickedFraction(event);
+        if (duration > 0 && fraction !== null) actions.seek(fraction * duration);
+      }}
     >
       <div className="h-full rounded-full bg-white" style={{ width: `${fill}%` }} />
     </div>

@@ -3,6 +3,7 @@ import { Rewind, Volume2, VolumeX } from "lucide-react";
 import { useLanguage } from "../../shell/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { downloadLabel, formatTime } from "./formats";
+import { clickedFraction } from "./seekClick";
 import { PLAYER_TEXT } from "./texts";
 import { useMuteControl } from "./useMuteControl";
 
@@ -25,10 +26,8 @@ function SeekBar({ time, duration, accent }: { time: number; duration: number; a
   const percent = duration > 0 ? Math.min(100, Math.max(0, (time / duration) * 100)) : 0;
   const onClick = (event: MouseEvent<HTMLDivElement>) => {
     if (!(duration > 0)) return;
-    const box = event.currentTarget.getBoundingClientRect();
-    if (box.width <= 0) return;
-    const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
-    actions.seek(fraction * duration);
+    const fraction = clickedFraction(event);
+    if (fraction !== null) actions.seek(fraction * duration);
   };
   return (
     <div data-testid="seek-bar" aria-label={t(PLAYER_TEXT.seek)} onClick={onClick} className="relative flex h-4 min-w-0 flex-1 cursor-pointer items-center">

@@ -1,10 +1,10 @@
 // Where the analyser class comes from: loaded on demand, so its code is fetched only when the
 // first strip needs it. Tests put a stand-in class here.
-import type { SpectrumAnalyserClass } from "./spectrumAnalyser";
+import type { SpectrumAnalyserClass } from "./canvasAnalyser";
 
 export type AnalyserLoader = () => Promise<SpectrumAnalyserClass>;
 
-const loadCanvasAnalyser: AnalyserLoader = () => import("./spectrumAnalyser").then((module) => module.CanvasSpectrumAnalyser);
+const loadCanvasAnalyser: AnalyserLoader = () => import("./canvasAnalyser").then((module) => module.CanvasSpectrumAnalyser);
 
 let loader: AnalyserLoader = loadCanvasAnalyser;
 

@@ -4,7 +4,7 @@
 import { SPECTRUM_SETTINGS } from "./analyserSettings";
 import { loadAnalyserClass } from "./analyserLoader";
 import { connectStraightToOutput, getSharedAudioContext, takeSourceNode } from "./audioContext";
-import type { SpectrumAnalyser } from "./spectrumAnalyser";
+import type { SpectrumAnalyser } from "./canvasAnalyser";
 import { TRACK_GRADIENT, trackGradient } from "./trackGradient";
 
 let instance: SpectrumAnalyser | null = null;

@@ -6,12 +6,9 @@
 // channels: the test publishes one first. Needs KAVUN_SERVICES_BIN; takes ports 8787 and 9099.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newPage } from "../browser/support/browser.mjs";
-import { startAuthEmulator } from "../browser/support/authEmulator.mjs";
-import { startUiServer } from "../browser/support/uiServer.mjs";
-import { startStaticServer } from "../browser/support/staticServer.mjs";
+import { newPage } from "../browser/support/browser.mjs";
+import { startStack, stopStack } from "./support/stack.mjs";
 import { communityCall, pageIdToken, signInWithDevAccount } from "./support/devSignIn.mjs";
-import { startServices } from "./support/services.mjs";
 
 const WAIT = { timeout: 30_000 };
 
@@ -21,17 +18,9 @@ let emulator;
 let services;
 
 before(async () => {
-  emulator = await startAuthEmulator();
-  ui = process.env.KAVUN_UI_OUT ? await startStaticServer(process.env.KAVUN_UI_OUT) : await startUiServer();
-  services = await startServices(ui.base);
-  browser = await launchBrowser();
+  ({ ui, browser, emulator, services } = await startStack());
 });
-after(async () => {
-  await browser?.close();
-  await services?.stop();
-  await ui?.close();
-  await emulator?.stop();
-});
+after(() => stopStack({ browser, services, ui, emulator }));
 
 /** A published channel holding one YouTube track, so the offline search has something to find. */
 async function publishSearchableTrack(page) {

@@ -8,12 +8,9 @@
 // media the catalogue points at); takes ports 8787 and 9099 while it runs.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newPage } from "../browser/support/browser.mjs";
-import { startAuthEmulator } from "../browser/support/authEmulator.mjs";
-import { startUiServer } from "../browser/support/uiServer.mjs";
-import { startStaticServer } from "../browser/support/staticServer.mjs";
+import { newPage } from "../browser/support/browser.mjs";
+import { startStack, stopStack } from "./support/stack.mjs";
 import { communityCall, pageIdToken, signInWithDevAccount } from "./support/devSignIn.mjs";
-import { startServices } from "./support/services.mjs";
 
 const WAIT = { timeout: 30_000 };
 
@@ -23,18 +20,10 @@ let emulator;
 let services;
 
 before(async () => {
-  emulator = await startAuthEmulator();
-  ui = process.env.KAVUN_UI_OUT ? await startStaticServer(process.env.KAVUN_UI_OUT) : await startUiServer();
-  services = await startServices(ui.base);
   // Headless Chromium has no user to click: let the page start sound by itself.
-  browser = await launchBrowser(["--autoplay-policy=no-user-gesture-required"]);
+  ({ ui, browser, emulator, services } = await startStack(["--autoplay-policy=no-user-gesture-required"]));
 });
-after(async () => {
-  await browser?.close();
-  await services?.stop();
-  await ui?.close();
-  await emulator?.stop();
-});
+after(() => stopStack({ browser, services, ui, emulator }));
 
 /** A page whose window.__audio() names the engine's audio element. */
 async function openPlayer() {

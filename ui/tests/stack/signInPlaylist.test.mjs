@@ -9,12 +9,9 @@
 // service takes port 8787, the address the UI is built for.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { launchBrowser, newPage } from "../browser/support/browser.mjs";
-import { startAuthEmulator } from "../browser/support/authEmulator.mjs";
-import { startUiServer } from "../browser/support/uiServer.mjs";
-import { startStaticServer } from "../browser/support/staticServer.mjs";
+import { newPage } from "../browser/support/browser.mjs";
+import { startStack, stopStack } from "./support/stack.mjs";
 import { communityCall, pageIdToken, signInWithDevAccount } from "./support/devSignIn.mjs";
-import { startServices } from "./support/services.mjs";
 
 let ui;
 let browser;
@@ -22,18 +19,9 @@ let emulator;
 let services;
 
 before(async () => {
-  emulator = await startAuthEmulator();
-  // KAVUN_UI_OUT: a built UI folder other than out/ (served the same way).
-  ui = process.env.KAVUN_UI_OUT ? await startStaticServer(process.env.KAVUN_UI_OUT) : await startUiServer();
-  services = await startServices(ui.base);
-  browser = await launchBrowser();
+  ({ ui, browser, emulator, services } = await startStack());
 });
-after(async () => {
-  await browser?.close();
-  await services?.stop();
-  await ui?.close();
-  await emulator?.stop();
-});
+after(() => stopStack({ browser, services, ui, emulator }));
 
 describe("local stack", () => {
   it("signs in through the development endpoints, creates a playlist and finds it after a reload", { timeout: 120_000 }, async () => {

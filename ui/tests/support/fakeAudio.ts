@@ -1,6 +1,6 @@
 // A small stand-in for the platform's audio graph and for the spectrum analyser: nodes record
 // what they feed, the context records what it made, the analyser records how it was set.
-import type { SpectrumAnalyser, SpectrumAnalyserOptions } from "../../player/visualizer/spectrumAnalyser";
+import type { SpectrumAnalyser, SpectrumAnalyserOptions } from "../../player/visualizer/canvasAnalyser";
 import type { GradientSpec } from "../../player/visualizer/trackGradient";
 
 export class FakeNode {

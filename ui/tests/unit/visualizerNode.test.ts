@@ -2,7 +2,7 @@
 // they all share one analysis node, which stays connected to the output.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SPECTRUM_SETTINGS } from "../../player/visualizer/analyserSettings";
-import { CanvasSpectrumAnalyser } from "../../player/visualizer/spectrumAnalyser";
+import { CanvasSpectrumAnalyser } from "../../player/visualizer/canvasAnalyser";
 import { FakeAudioContext, FakeNode } from "../support/fakeAudio";
 
 class ContextWithAnalysers extends FakeAudioContext {

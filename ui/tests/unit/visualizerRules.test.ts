@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bandLevel, barGeometry, semitoneBands } from "../../player/visualizer/spectrumBands";
+import { bandLevel, barGeometry, semitoneBands } from "../../player/visualizer/semitoneBands";
 import { accentChannels, trackGradient } from "../../player/visualizer/trackGradient";
 
 describe("track gradient", () => {

@@ -2,7 +2,7 @@
 // read once per animation frame, grouped into semitone bands and painted as bars with a faint
 // mirror below them on a transparent canvas. Loaded on demand by the first strip that needs it.
 import type { SpectrumSettings } from "./analyserSettings";
-import { bandLevel, barGeometry, semitoneBands, type Band } from "./spectrumBands";
+import { bandLevel, barGeometry, semitoneBands, type Band } from "./semitoneBands";
 import type { GradientSpec } from "./trackGradient";
 
 export interface SpectrumAnalyserOptions {
