@@ -1,5 +1,6 @@
 #include "community/playlist_store.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "core/bounded_json.hpp"
@@ -63,10 +64,16 @@ Result<Json, SqlError> list_playlists(SqlSession& session, const std::string& ui
 Result<Json, SqlError> create_playlist(SqlSession& session, const std::string& uid,
                                        const std::string& name, std::int64_t now) {
   const std::string id = new_uuid();
+  // Lists are newest first: two playlists made in the same millisecond still keep the order
+  // they were made in, so each takes a stamp after the owner's newest.
+  auto newest = session.query("SELECT MAX(created_at) FROM playlists WHERE owner_uid = $1", {uid});
+  if (!newest) return fail(newest.error());
+  std::int64_t stamp = now;
+  if (!newest->empty() && (*newest)[0][0]) stamp = std::max(now, as_integer((*newest)[0][0]) + 1);
   auto inserted = session.query(
       "INSERT INTO playlists (id, owner_uid, name, created_at, updated_at)"
       " VALUES ($1, $2, $3, $4, $4)",
-      {id, uid, name, now});
+      {id, uid, name, stamp});
   if (!inserted) return fail(inserted.error());
   return load_playlist(session, id);
 }
