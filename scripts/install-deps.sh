@@ -15,6 +15,10 @@ DEB_PACKAGES=(
   sox libsox-fmt-mp3 ffmpeg imagemagick
   # H.264 and AAC decoders for the web view's media elements (MP4 videos)
   gstreamer1.0-libav
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
+  # desktop integration: entry and metadata validators, icon rendering, package tools, media keys
+  desktop-file-utils appstream librsvg2-bin lintian dpkg-dev file fakeroot playerctl
 )
 
 missing=()
