@@ -2,6 +2,9 @@ import js from "@eslint/js";
 import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
+import { importLayersRule } from "./eslint/importLayers.js";
+
+const uiRoot = import.meta.dirname;
 
 export default tseslint.config(
   { ignores: ["node_modules"] },
@@ -10,9 +13,10 @@ export default tseslint.config(
   {
     files: ["**/*.{ts,tsx}"],
     languageOptions: { globals: { ...globals.browser } },
-    plugins: { "react-hooks": reactHooks },
+    plugins: { "react-hooks": reactHooks, kavun: { rules: { "import-layers": importLayersRule(uiRoot) } } },
     rules: {
       ...reactHooks.configs.recommended.rules,
+      "kavun/import-layers": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },

@@ -10,7 +10,7 @@ import {
   initializeAuth,
   setPersistence,
 } from "firebase/auth";
-import { isDesktopHost } from "../services/bridge";
+import { isDesktopHost } from "../shared/host/bridge";
 import { settings } from "../shared/settings";
 import { firebaseOptions } from "./firebaseConfig";
 

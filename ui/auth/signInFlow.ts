@@ -1,7 +1,7 @@
 // The two sign-in paths: the desktop host runs Google's flow in the system browser and later
 // navigates to "/desktop-auth"; an ordinary browser uses Firebase's popup.
 import { signInWithPopup, type Auth, type AuthProvider, type User } from "firebase/auth";
-import { hasBridgeObject, hasDesktopFlag, invoke } from "../services/bridge";
+import { hasBridgeObject, hasDesktopFlag, invoke } from "../shared/host/bridge";
 import { desktopSignInAlert, popupSignInAlert } from "./signInAlert";
 
 export const DESKTOP_SIGN_IN_TIMEOUT_MS = 90_000;

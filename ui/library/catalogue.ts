@@ -1,6 +1,6 @@
 // The catalogue loader: a channel key becomes a list of Tracks, from the collection files or,
 // for a community channel, from the community service.
-import type { ChannelTrackEntry } from "../services/communityClient";
+import type { ChannelTrackEntry } from "../api/communityClient";
 import type { Track } from "../shared/track";
 import { collectionEntryToTrack, communityEntryToTrack } from "./trackMapping";
 

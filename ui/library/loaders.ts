@@ -1,6 +1,6 @@
 // The catalogue loaders bound to the page: data files from the page's own origin, community
 // channels from the community service.
-import { communityService } from "../services/clients";
+import { communityService } from "../api/clients";
 import { createCatalogueLoader } from "./catalogue";
 import { readChannelVideoItems } from "./channelVideos";
 import { VIDEO_CHANNELS } from "./registries";

@@ -1,5 +1,5 @@
 // Pure mappings from catalogue and service records to Tracks.
-import type { ChannelTrackEntry } from "../services/communityClient";
+import type { ChannelTrackEntry } from "../api/communityClient";
 import type { Track } from "../shared/track";
 import { deriveMediaIds } from "./deriveMediaIds";
 

@@ -1,4 +1,4 @@
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { DialogFrame } from "../panel/DialogFrame";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { CHANNEL_TEXT } from "./texts";

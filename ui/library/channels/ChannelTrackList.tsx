@@ -1,5 +1,5 @@
 import { Play } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { formatCount, formatDuration } from "../panel/formats";
 import { useLibrary } from "../panel/libraryContext";
 import { Spinner } from "../panel/Spinner";

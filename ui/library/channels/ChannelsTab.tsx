@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Flag, Plus, Trash2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { formatCount } from "../panel/formats";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { PANEL_TEXT } from "../panel/texts";

@@ -1,4 +1,4 @@
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { DialogFrame } from "../panel/DialogFrame";
 import { useLibrary } from "../panel/libraryContext";
 import { Swatches } from "../panel/Swatches";

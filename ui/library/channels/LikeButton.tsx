@@ -1,5 +1,5 @@
 import { Heart } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Bilingual } from "../../shared/bilingual";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import type { ChannelsState } from "./channelsModel";

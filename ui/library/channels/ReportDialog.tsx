@@ -1,6 +1,6 @@
 import { CheckCircle2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
-import type { ReportReason } from "../../services/communityClient";
+import { useLanguage } from "../../shared/language/languageContext";
+import type { ReportReason } from "../../api/communityClient";
 import { DialogFrame } from "../panel/DialogFrame";
 import { useLibrary } from "../panel/libraryContext";
 import { PANEL_TEXT } from "../panel/texts";

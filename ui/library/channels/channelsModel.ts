@@ -1,7 +1,7 @@
 // The channels the panel lists and what it knows about them: the user's own channels, the
 // community list, like states, total plays, the like request in flight and the reported row.
-import { createStore, type Store } from "../../player/engine/store";
-import type { LikeState, ReportReason } from "../../services/communityClient";
+import { createStore, type Store } from "../../shared/store";
+import type { LikeState, ReportReason } from "../../api/communityClient";
 import { STATS_SLUGS } from "../registries";
 import type { LibraryServices } from "../panel/libraryServices";
 import { communityChannelsOf } from "./channelLookup";

@@ -1,5 +1,5 @@
 // Like states of channels: what a button shows, and the optimistic flip of a click.
-import type { LikeState } from "../../services/communityClient";
+import type { LikeState } from "../../api/communityClient";
 import type { CommunityChannel } from "./channelTypes";
 
 export type LikeMap = Readonly<Record<string, LikeState>>;

@@ -1,7 +1,7 @@
 // The Report dialog's fields and its sending: once the request completes the dialog thanks the
 // user and closes two seconds later; a request that cannot complete leaves it open.
 import { useState } from "react";
-import type { ReportReason } from "../../services/communityClient";
+import type { ReportReason } from "../../api/communityClient";
 import type { CommunityChannel } from "./channelTypes";
 import type { ChannelsModel } from "./channelsModel";
 

@@ -1,5 +1,5 @@
 // The user's own channels, newest first, under "music_user_channels" in local storage.
-import { readJson, writeJson, type KeyValueStore } from "../../player/engine/storage";
+import { readJson, writeJson, type KeyValueStore } from "../../shared/storage";
 import { DEFAULT_SWATCH, isColour } from "../panel/swatches";
 import type { UserChannel } from "./channelTypes";
 

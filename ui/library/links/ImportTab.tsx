@@ -1,5 +1,5 @@
 import { ListPlus, Play, Upload } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Bilingual } from "../../shared/bilingual";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { LINK_TEXT } from "./texts";

@@ -1,5 +1,5 @@
 // The import tab's link: one text shared by the YouTube and Facebook cards, and its error line.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 import type { Bilingual } from "../../shared/bilingual";
 import type { Track } from "../../shared/track";
 import { parseMediaLink } from "./linkParsing";

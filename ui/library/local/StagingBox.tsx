@@ -1,5 +1,5 @@
 import { Loader2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { NEW_PLAYLIST } from "./importModel";
 import { fileNameOf, withoutExtension } from "./localTracks";

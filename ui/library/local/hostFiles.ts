@@ -1,6 +1,6 @@
 // The host's file operations the library uses: the file dialog, copying files into a
 // playlist's folder, listing a folder, and file URLs. Answers are checked here, at the border.
-import { convertFileSrc, invoke } from "../../services/bridge";
+import { convertFileSrc, invoke } from "../../shared/host/bridge";
 
 export interface DialogFilter {
   name: string;

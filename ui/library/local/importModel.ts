@@ -7,7 +7,7 @@
 // playlist it created, the copies the host made and the Tracks already added (and the id of a
 // Track whose adding failed, since the service may have stored it anyway: adding the same id
 // again only moves it to the front). So a second Save neither copies nor adds anything twice.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import { messageOf } from "../panel/messages";

@@ -1,6 +1,6 @@
 // The local library store: local playlists under "kavun_local_library" in local storage, read
 // with the `isVideo` marks filled in, and folded into one playlist when the panel starts.
-import type { KeyValueStore } from "../../player/engine/storage";
+import type { KeyValueStore } from "../../shared/storage";
 import { endsWithVideoExtension, type LocalLibraryTrack } from "./localTracks";
 
 export const LOCAL_LIBRARY_KEY = "kavun_local_library";

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { X } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { PANEL_TEXT } from "./texts";
 
 /** A dialog of the panel over a dim backdrop; a click outside closes it. */

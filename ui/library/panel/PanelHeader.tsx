@@ -1,7 +1,7 @@
 import { Clapperboard, Music2, X, Zap } from "lucide-react";
-import { startWindowDrag } from "../../services/bridge";
-import { useLanguage } from "../../shell/language/languageContext";
-import { startsWindowDrag } from "../../shell/titlebar/dragTarget";
+import { startWindowDrag } from "../../shared/host/bridge";
+import { useLanguage } from "../../shared/language/languageContext";
+import { startsWindowDrag } from "../../shared/dragTarget";
 import { useLibrary } from "./libraryContext";
 import { PANEL_TEXT } from "./texts";
 

@@ -1,4 +1,4 @@
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { useLibrary, useSlice } from "./libraryContext";
 import { PANEL_TABS } from "./panelRules";
 import { PANEL_TEXT } from "./texts";

@@ -1,6 +1,6 @@
 // The one dialog the panel may have open, with what it was opened for.
-import { createStore, type Store } from "../../player/engine/store";
-import type { Playlist } from "../../services/communityClient";
+import { createStore, type Store } from "../../shared/store";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import type { CommunityChannel } from "../channels/channelTypes";
 

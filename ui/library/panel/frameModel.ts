@@ -1,5 +1,5 @@
 // The panel frame's own state: the active tab, the width and the expanded channel.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 import { DEFAULT_PANEL_WIDTH, type PanelTab } from "./panelRules";
 
 export interface FrameState {

@@ -1,6 +1,6 @@
 // The hover card beside the panel: shown while the pointer is on a channel or playlist row,
 // removed 80 ms after it leaves unless it enters another row first.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 
 export const HOVER_LEAVE_MS = 80;
 /** The card stands this far right of the panel's edge and this far above the row's centre. */

@@ -1,6 +1,6 @@
 // Hands the panel's model, the player's inputs and the services to the panel's components.
 import { createContext, useContext } from "react";
-import { useStoreSlice, type Store } from "../../player/engine/store";
+import { useStoreSlice, type Store } from "../../shared/store";
 import type { LibraryModel } from "./libraryModel";
 import type { LibraryServices } from "./libraryServices";
 import type { LibraryPanelProps } from "./panelProps";

@@ -2,9 +2,9 @@
 // the host's file operations, local storage, the change event's target, clock and chance.
 // The page binds them in pageServices.ts; tests bind them to local peers.
 import { createContext, useContext } from "react";
-import type { KeyValueStore } from "../../player/engine/storage";
-import type { CommunityClient } from "../../services/communityClient";
-import type { MusicClient } from "../../services/musicClient";
+import type { KeyValueStore } from "../../shared/storage";
+import type { CommunityClient } from "../../api/communityClient";
+import type { MusicClient } from "../../api/musicClient";
 import type { HostFiles } from "../local/hostFiles";
 
 export interface LibraryServices {

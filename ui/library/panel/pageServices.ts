@@ -1,10 +1,10 @@
 // The library's services bound to the page: clients of the build's service addresses, the
 // desktop host's bridge and the page's local storage. The sign-in session's token accessors are
 // loaded on first use, so the panel can be drawn where no sign-in runs (component tests).
-import { pageStorage } from "../../player/engine/storage";
-import { createCommunityClient } from "../../services/communityClient";
-import { createMusicClient } from "../../services/musicClient";
-import type { TokenSource } from "../../services/tokenSource";
+import { pageStorage } from "../../shared/storage";
+import { createCommunityClient } from "../../api/communityClient";
+import { createMusicClient } from "../../api/musicClient";
+import type { TokenSource } from "../../api/tokenSource";
 import { settings } from "../../shared/settings";
 import { createHostFiles } from "../local/hostFiles";
 import type { LibraryServices } from "./libraryServices";

@@ -1,6 +1,6 @@
 // Rules of the library panel's frame: when it shows, where it stands, how wide it is, which tab
 // comes first and how the accent steps when the user chose none.
-import { readJson, type KeyValueStore } from "../../player/engine/storage";
+import { readJson, type KeyValueStore } from "../../shared/storage";
 
 export type PanelTab = "playlists" | "channels" | "search" | "import";
 

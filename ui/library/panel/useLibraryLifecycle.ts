@@ -1,7 +1,7 @@
 // The panel's side effects over its lifetime: loading at mount, normalising the local library,
 // loading the playlists when shown and when the user changes, and reloading on the change event.
 import { useEffect, useRef } from "react";
-import { onPlaylistsUpdated } from "../../services/playlistEvents";
+import { onPlaylistsUpdated } from "../../api/playlistEvents";
 import { normaliseLocalLibrary } from "../local/localLibraryStore";
 import type { LibraryModel } from "./libraryModel";
 import type { LibraryServices } from "./libraryServices";

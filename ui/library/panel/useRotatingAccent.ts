@@ -1,7 +1,7 @@
 // The panel's accent: the chosen one, or, when the user chose none, the next accent of the
 // palette every 60 seconds.
 import { useEffect, useState } from "react";
-import { ACCENTS } from "../../shell/theme/accents";
+import { ACCENTS } from "../../shared/theme/accents";
 import { ACCENT_STEP_MS, nextAccentIndex } from "./panelRules";
 
 export function useRotatingAccent(chosen: number | null): number {

@@ -1,5 +1,5 @@
 import { Check, Plus } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Track } from "../../shared/track";
 import { DialogFrame } from "../panel/DialogFrame";
 import { useLibrary, useSlice } from "../panel/libraryContext";

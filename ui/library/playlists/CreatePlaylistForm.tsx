@@ -1,4 +1,4 @@
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { PLAYLIST_TEXT } from "./texts";
 import type { useCreatePlaylistForm } from "./useCreatePlaylistForm";
 

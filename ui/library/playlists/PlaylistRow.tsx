@@ -1,7 +1,7 @@
 import type { MouseEvent } from "react";
 import { ChevronDown, Globe, ListMusic, Loader2, Play, Share2, Shuffle, Trash2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
-import type { Playlist } from "../../services/communityClient";
+import { useLanguage } from "../../shared/language/languageContext";
+import type { Playlist } from "../../api/communityClient";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { PANEL_TEXT } from "../panel/texts";
 import { tracksOf } from "./playlistRules";

@@ -1,6 +1,6 @@
 import { HardDrive, X } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
-import type { Playlist } from "../../services/communityClient";
+import { useLanguage } from "../../shared/language/languageContext";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import { formatDuration } from "../panel/formats";
 import { useLibrary, useSlice } from "../panel/libraryContext";

@@ -1,5 +1,5 @@
 import { FolderUp, ListMusic, LogIn, Plus } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { StagingBox } from "../local/StagingBox";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { Spinner } from "../panel/Spinner";

@@ -1,5 +1,5 @@
-import { useLanguage } from "../../shell/language/languageContext";
-import type { Playlist } from "../../services/communityClient";
+import { useLanguage } from "../../shared/language/languageContext";
+import type { Playlist } from "../../api/communityClient";
 import { DialogFrame } from "../panel/DialogFrame";
 import { useLibrary } from "../panel/libraryContext";
 import { Swatches } from "../panel/Swatches";

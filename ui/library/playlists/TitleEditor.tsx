@@ -1,5 +1,5 @@
 import { useRef, useState } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Track } from "../../shared/track";
 import { useLibrary } from "../panel/libraryContext";
 import { PLAYLIST_TEXT } from "./texts";

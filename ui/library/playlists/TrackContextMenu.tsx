@@ -1,5 +1,5 @@
 import { useRef } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { PLAYLIST_TEXT } from "./texts";
 import { useOutsideClose } from "./useOutsideClose";

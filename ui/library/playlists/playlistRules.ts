@@ -1,6 +1,6 @@
 // Pure rules of the playlists tab: derived ids on load, filtering, the working copy's local
 // updates and where the context menu stands.
-import type { Playlist } from "../../services/communityClient";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import { deriveMediaIds } from "../deriveMediaIds";
 

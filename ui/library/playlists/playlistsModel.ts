@@ -2,9 +2,9 @@
 // operation clears the notice, sends its request and updates the working copy when the request
 // returns; a failure shows its message in the notice and leaves the copy alone (a failed load
 // empties it). The change event reloads the copy, and the last reload wins.
-import { createStore, type Store } from "../../player/engine/store";
-import type { Playlist } from "../../services/communityClient";
-import { raisePlaylistsUpdated } from "../../services/playlistEvents";
+import { createStore, type Store } from "../../shared/store";
+import type { Playlist } from "../../api/communityClient";
+import { raisePlaylistsUpdated } from "../../api/playlistEvents";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import { messageOf } from "../panel/messages";

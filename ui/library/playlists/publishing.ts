@@ -1,7 +1,7 @@
 // Publishing a playlist as a community channel: copied local files are uploaded one at a time
 // (a failed upload keeps its local URL), the service's copy of the playlist takes the public
 // URLs, then the channel is published.
-import type { Playlist, PublishForm } from "../../services/communityClient";
+import type { Playlist, PublishForm } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import type { PublishFormValues } from "./publishOptions";

@@ -1,5 +1,5 @@
 // The track context menu of the playlists tab and the title being edited through it.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 import type { Track } from "../../shared/track";
 
 export interface TrackMenu {

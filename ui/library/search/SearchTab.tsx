@@ -1,5 +1,5 @@
 import { Check, ListPlus, Play, Search } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Track } from "../../shared/track";
 import { formatDuration } from "../panel/formats";
 import { useLibrary, useSlice } from "../panel/libraryContext";

@@ -1,5 +1,5 @@
 // The search tab: the text, the results of the last search, its error and the selected row.
-import { createStore, type Store } from "../../player/engine/store";
+import { createStore, type Store } from "../../shared/store";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import { messageOf } from "../panel/messages";

@@ -1,5 +1,5 @@
 // A search result of the music service as a Track.
-import type { MusicSearchResult } from "../../services/musicClient";
+import type { MusicSearchResult } from "../../api/musicClient";
 import type { Track } from "../../shared/track";
 
 export function searchResultToTrack(result: MusicSearchResult): Track {

@@ -3,7 +3,7 @@
 // whole slide.
 import { Bookmark, Heart } from "lucide-react";
 import { useCallback, type WheelEvent } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { clickedFraction } from "../screen/seekClick";
 import { usePlayerActions, usePlayerState } from "./PlayerContext";
 import { sourceKind } from "./sourceKind";

@@ -1,6 +1,7 @@
 // Hands the engine's store and actions to the screen's components.
 import { createContext, useContext } from "react";
-import { useStoreSlice, type PlayerStore } from "./store";
+import { useStoreSlice } from "../../shared/store";
+import type { PlayerStore } from "./store";
 import type { PlayerActions, PlayerState, PlayerVideoHooks } from "./types";
 
 export interface PlayerHandle {

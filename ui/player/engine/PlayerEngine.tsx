@@ -4,16 +4,17 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { useZemoraAuth } from "../../auth/sessionContext";
 import { loadCatalogueTracks } from "../../library/loaders";
-import { communityService } from "../../services/clients";
-import { useLanguage } from "../../shell/language/languageContext";
+import { communityService } from "../../api/clients";
+import { useLanguage } from "../../shared/language/languageContext";
 import { resumeVisualizerCtx } from "../visualizer/audioContext";
 import { createAudioCache } from "./audioCache";
 import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
 import { elementSourceFor } from "./localMedia";
 import { LocalVideoLayer } from "./LocalVideoLayer";
 import { PlayerContext, type PlayerHandle } from "./PlayerContext";
-import { pageStorage } from "./storage";
-import { createStore, initialPlayerState } from "./store";
+import { pageStorage } from "../../shared/storage";
+import { createStore } from "../../shared/store";
+import { initialPlayerState } from "./store";
 
 // The memory level of the audio cache outlives a remount of the screen.
 let sharedCache: ReturnType<typeof createAudioCache> | null = null;

@@ -8,7 +8,7 @@
 // forgotten so the next use tries again. Database errors count as "not found" and are
 // otherwise swallowed: without a database the cache works from memory only.
 import { BlobLru } from "./memoryLru";
-import { readJson, writeJson, type KeyValueStore } from "./storage";
+import { readJson, writeJson, type KeyValueStore } from "../../shared/storage";
 
 export const AUDIO_DB_NAME = "zemora-audio-v1";
 export const AUDIO_DB_VERSION = 1;

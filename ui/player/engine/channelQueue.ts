@@ -3,7 +3,7 @@
 // repeats, across restarts too.
 import type { Track } from "../../shared/track";
 import { shuffled, type RandomSource } from "./shuffle";
-import { readIdList, removeKey, writeJson, type KeyValueStore } from "./storage";
+import { readIdList, removeKey, writeJson, type KeyValueStore } from "../../shared/storage";
 import type { Slide } from "./types";
 
 export const FIRST_BATCH = 8;

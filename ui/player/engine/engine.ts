@@ -2,7 +2,7 @@
 // plays the active slide through the audio element (or the video element for video files on
 // disk), moves on at the end, and persists what was playing. It reacts to its own store, so
 // the screen only changes state through the actions and draws what the store holds.
-import type { Playlist } from "../../services/communityClient";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import type { AudioCache } from "./audioCache";
 import { createAudioSources, PRELOAD_AHEAD } from "./audioSources";
@@ -18,7 +18,7 @@ import { createPlaylistSync, type PlaylistService } from "./playlistSync";
 import { readLikes, readShuffle, writeLikes, writeShuffle } from "./playerSettings";
 import type { RandomSource } from "./shuffle";
 import { sourceKind } from "./sourceKind";
-import type { KeyValueStore } from "./storage";
+import type { KeyValueStore } from "../../shared/storage";
 import type { PlayerStore } from "./store";
 import { DEFAULT_CHANNEL, PLAYLIST_SLUG, type PlayerActions, type PlayerVideoHooks, type Slide, type View } from "./types";
 

@@ -1,6 +1,6 @@
 // What was playing, persisted under "music_last_ctx" so the next start resumes it.
 import type { Track } from "../../shared/track";
-import { readJson, writeJson, type KeyValueStore } from "./storage";
+import { readJson, writeJson, type KeyValueStore } from "../../shared/storage";
 import { DEFAULT_CHANNEL } from "./types";
 
 export const LAST_CONTEXT_KEY = "music_last_ctx";

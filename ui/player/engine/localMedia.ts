@@ -1,7 +1,7 @@
 // Media elements cannot load "asset" URLs; the host serves the same files (same scope checks)
 // on a loopback address with a per-launch secret. This maps a stored asset URL to that address
 // at the element only: nothing stored changes form.
-import { invoke, isDesktopHost } from "../../services/bridge";
+import { invoke, isDesktopHost } from "../../shared/host/bridge";
 
 const ASSET_PREFIXES = ["asset://localhost/", "https://asset.localhost/"];
 

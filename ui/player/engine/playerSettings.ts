@@ -1,5 +1,5 @@
 // The player's persisted settings: shuffle ("music_shuffle") and liked track ids ("music_liked").
-import { readIdList, readText, writeJson, writeText, type KeyValueStore } from "./storage";
+import { readIdList, readText, writeJson, writeText, type KeyValueStore } from "../../shared/storage";
 
 export const SHUFFLE_KEY = "music_shuffle";
 export const LIKED_KEY = "music_liked";

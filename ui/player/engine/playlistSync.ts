@@ -1,8 +1,8 @@
 // The signed-in user's cloud playlists as the player sees them: loaded when a user appears and
 // on every change event, with the one automatic start of the first playlist after sign-in.
 import { deriveMediaIds } from "../../library/deriveMediaIds";
-import type { Playlist } from "../../services/communityClient";
-import { onPlaylistsUpdated } from "../../services/playlistEvents";
+import type { Playlist } from "../../api/communityClient";
+import { onPlaylistsUpdated } from "../../api/playlistEvents";
 import type { Track } from "../../shared/track";
 import type { PlayerStore } from "./store";
 

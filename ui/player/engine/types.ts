@@ -1,5 +1,5 @@
 // The shapes the playback engine shares with the player screen.
-import type { Playlist } from "../../services/communityClient";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 
 /** One entry of the feed: a track plus the channel it came from ("playlist" for playlists). */

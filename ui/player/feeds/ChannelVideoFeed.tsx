@@ -2,9 +2,9 @@
 // after another in one shared video element, with saving into the user's playlists.
 import { ChevronDown, ChevronUp, Loader2 } from "lucide-react";
 import { useCallback } from "react";
-import type { Playlist } from "../../services/communityClient";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { useSizeClass } from "../screen/useSizeClass";
 import { ChannelVideoItem } from "./ChannelVideoItem";
 import type { ChannelVideoFeed as Feed } from "./channelVideoFeed";

@@ -3,7 +3,7 @@
 import { Bookmark, BookmarkCheck, Music2, Pause, Play, Volume2, VolumeX } from "lucide-react";
 import { useCallback, useRef } from "react";
 import type { VideoItem } from "../../library/trackMapping";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePop } from "../screen/usePop";
 import type { ChannelVideoFeed } from "./channelVideoFeed";
 import { FEED_TEXT } from "./texts";

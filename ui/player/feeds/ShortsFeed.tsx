@@ -2,8 +2,8 @@
 // played by one YouTube frame that moves with the active item.
 import { ChevronDown, ChevronUp } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
-import { useStoreSlice } from "../engine/store";
+import { useLanguage } from "../../shared/language/languageContext";
+import { useStoreSlice } from "../../shared/store";
 import { useSizeClass } from "../screen/useSizeClass";
 import { SHORTS_FRAME_ALLOW, shortsEmbedUrl } from "../video/embedAddresses";
 import { currentPageOrigin } from "../video/pageOriginSetting";

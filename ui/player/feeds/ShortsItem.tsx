@@ -1,9 +1,9 @@
 // One trending video of the shorts feed: its thumbnail, title, channel, tag and views, and on
 // the active item the save, open and mute buttons.
 import { Bookmark, BookmarkCheck, ExternalLink, Volume2, VolumeX } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
-import type { TrendingItem } from "../../services/musicClient";
-import { useStoreSlice } from "../engine/store";
+import { useLanguage } from "../../shared/language/languageContext";
+import type { TrendingItem } from "../../api/musicClient";
+import { useStoreSlice } from "../../shared/store";
 import type { ShortsFeed } from "./shortsFeed";
 import { shortsSound } from "./shortsSound";
 import { FEED_TEXT } from "./texts";

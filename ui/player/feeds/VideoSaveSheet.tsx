@@ -1,6 +1,6 @@
 // The sheet that saves a channel video into a playlist, rising from the bottom.
 import { Loader2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { FEED_TEXT } from "./texts";
 import type { VideoSave } from "./useVideoSave";
 

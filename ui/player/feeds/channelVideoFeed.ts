@@ -2,10 +2,10 @@
 // 70 % visibility or by jumps), the shared video element moved into the active item, its play,
 // pause, sound, end and read errors, the seen list, and preloading of the next two items.
 import type { VideoItem } from "../../library/trackMapping";
-import { createStore, type Store } from "../engine/store";
+import { createStore, type Store } from "../../shared/store";
 import { freshAttempt, shouldRetry, type SourceAttempt } from "../engine/mediaRetry";
 import type { RandomSource } from "../engine/shuffle";
-import { readIdList, type KeyValueStore } from "../engine/storage";
+import { readIdList, type KeyValueStore } from "../../shared/storage";
 import { createTimerGroup } from "../video/timers";
 import type { ChannelVideoElement } from "./channelVideoElement";
 import { markSeen } from "./seenList";

@@ -1,5 +1,5 @@
 // Lists of ids already shown, kept in local storage: the newest last, at most 2000.
-import { readIdList, writeJson, type KeyValueStore } from "../engine/storage";
+import { readIdList, writeJson, type KeyValueStore } from "../../shared/storage";
 
 export const SEEN_LIMIT = 2000;
 

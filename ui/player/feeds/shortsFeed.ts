@@ -1,9 +1,9 @@
 // The shorts feed's state: trending items of one language page by page, the active item, the
 // per-language seen lists and the saved ids. One page loads at a time; an answer for a language
 // that is no longer chosen is dropped.
-import type { TrendingItem } from "../../services/musicClient";
-import { createStore, type Store } from "../engine/store";
-import { readIdList, removeKey, writeJson, type KeyValueStore } from "../engine/storage";
+import type { TrendingItem } from "../../api/musicClient";
+import { createStore, type Store } from "../../shared/store";
+import { readIdList, removeKey, writeJson, type KeyValueStore } from "../../shared/storage";
 import { withSeen } from "./seenList";
 import { freshItems, SHORTS_PAGE_SIZE, SHORTS_SAVED_KEY, shortsSeenKey, wantsNextPage, type ShortsLanguage } from "./shortsPaging";
 import type { TrendingPageLoader } from "./trendingSource";

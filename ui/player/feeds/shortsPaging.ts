@@ -1,6 +1,6 @@
 // Paging rules of the shorts feed: pages of 30 from the music service's trending list, items
 // already seen in this language left out, and a fresh start when a whole page was seen.
-import type { TrendingItem } from "../../services/musicClient";
+import type { TrendingItem } from "../../api/musicClient";
 
 export const SHORTS_PAGE_SIZE = 30;
 /** A further page is loaded once the active item is among the last three. */

@@ -1,6 +1,6 @@
 // Trending pages for the shorts feed from the music service; a non-success status fails with
 // "HTTP " and the status (the feed's own rule, stricter than the open client's).
-import { createMusicClient, type TrendingItem } from "../../services/musicClient";
+import { createMusicClient, type TrendingItem } from "../../api/musicClient";
 import { settings } from "../../shared/settings";
 import { playableItems, SHORTS_PAGE_SIZE, type ShortsLanguage } from "./shortsPaging";
 

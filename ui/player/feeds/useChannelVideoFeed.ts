@@ -2,8 +2,8 @@
 import { useEffect, useState } from "react";
 import { readChannelVideoItems } from "../../library/channelVideos";
 import { VIDEO_CHANNELS } from "../../library/registries";
-import { pageStorage } from "../engine/storage";
-import { useStoreSlice } from "../engine/store";
+import { pageStorage } from "../../shared/storage";
+import { useStoreSlice } from "../../shared/store";
 import { channelVideoElement } from "./channelVideoElement";
 import { createChannelVideoFeed, type ChannelVideoFeed, type ChannelVideoState } from "./channelVideoFeed";
 

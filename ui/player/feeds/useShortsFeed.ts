@@ -1,8 +1,8 @@
 // The shorts feed for the view's lifetime: created at mount with the first language's pages,
 // read by the components through narrow slices.
 import { useEffect, useState } from "react";
-import { pageStorage } from "../engine/storage";
-import { useStoreSlice } from "../engine/store";
+import { pageStorage } from "../../shared/storage";
+import { useStoreSlice } from "../../shared/store";
 import { createShortsFeed, type ShortsFeed, type ShortsState } from "./shortsFeed";
 import { loadTrendingPage } from "./trendingSource";
 

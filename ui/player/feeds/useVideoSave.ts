@@ -3,7 +3,7 @@
 // short "saved" notice.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { videoItemToTrack, type VideoItem } from "../../library/trackMapping";
-import type { Playlist } from "../../services/communityClient";
+import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 
 export const SAVED_NOTICE_MS = 2000;

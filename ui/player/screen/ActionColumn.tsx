@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Bookmark, BookmarkCheck, Heart, Share2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { formatCount } from "./formats";
 import { PLAYER_TEXT } from "./texts";

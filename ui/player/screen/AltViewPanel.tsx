@@ -1,14 +1,14 @@
-import type { Playlist } from "../../services/communityClient";
-import { raisePlaylistsUpdated } from "../../services/playlistEvents";
+import type { Playlist } from "../../api/communityClient";
+import { raisePlaylistsUpdated } from "../../api/playlistEvents";
 import type { Track } from "../../shared/track";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { ChannelVideoFeed } from "../feeds/ChannelVideoFeed";
 import { ShortsFeed } from "../feeds/ShortsFeed";
 import { PLAYER_TEXT } from "./texts";
 
 // The service client is loaded on use: the screen itself stays free of the sign-in set-up.
-const community = async () => (await import("../../services/clients")).communityService;
+const community = async () => (await import("../../api/clients")).communityService;
 const listPlaylists = async (): Promise<Playlist[]> => (await community()).listPlaylists();
 const addTrack = async (playlistId: string, track: Track) => (await community()).addTrackToPlaylist(playlistId, track, true);
 // The engine reloads the user's playlists on the change event.

@@ -1,6 +1,6 @@
 import type { CSSProperties } from "react";
 import { Menu } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { TikTokCardPlayer } from "../video/TikTokCardPlayer";
 import { knownSeconds, slideVideo } from "../video/slideVideo";

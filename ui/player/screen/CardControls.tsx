@@ -1,6 +1,6 @@
 import type { MouseEvent } from "react";
 import { Rewind, Volume2, VolumeX } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { downloadLabel, formatTime } from "./formats";
 import { clickedFraction } from "./seekClick";

@@ -1,5 +1,5 @@
 import { useCallback } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { FeedSlide } from "./FeedSlide";
 import { PLAYER_TEXT } from "./texts";

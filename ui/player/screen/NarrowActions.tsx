@@ -1,5 +1,5 @@
 import { Bookmark, Heart } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { PLAYER_TEXT } from "./texts";
 

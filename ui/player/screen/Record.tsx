@@ -1,5 +1,5 @@
 import { Pause, Play } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Pop } from "./usePop";
 import { PLAYER_TEXT } from "./texts";
 

@@ -1,5 +1,5 @@
 import { HardDrive, Music } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import type { Slide } from "../engine/types";
 import type { ChannelMeta } from "./channelMeta";
 import { cardFallbackTitle } from "./formats";

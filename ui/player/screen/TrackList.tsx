@@ -1,5 +1,5 @@
 import { useEffect, useRef } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { PLAYLIST_SLUG } from "../engine/types";
 import { CARD_THEMES, hashTheme } from "./cardThemes";

@@ -1,7 +1,7 @@
 // The Facebook plugin frame, pointed at the active Facebook slide's video.
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerState } from "../engine/PlayerContext";
-import { useStoreSlice } from "../engine/store";
+import { useStoreSlice } from "../../shared/store";
 import type { FeedBox } from "../engine/types";
 import { FACEBOOK_FRAME_ALLOW } from "./embedAddresses";
 import { FloatingPlayer } from "./FloatingPlayer";

@@ -1,7 +1,7 @@
 // The buttons on a floating player: maximise in the card; in expanded mode minimise, previous
 // and next track, and the track's title, artist, like and save over a dark gradient.
 import { Bookmark, BookmarkCheck, ChevronDown, ChevronUp, Heart, Maximize2, Minimize2 } from "lucide-react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { VIDEO_TEXT } from "./texts";
 

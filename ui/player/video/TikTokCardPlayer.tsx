@@ -1,6 +1,6 @@
 // The TikTok player inside the active card: above the card's bottom 130 px, 80 px taller than
 // that area so the embed's own bottom bar (its lowest 80 px) is cut off.
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerState } from "../engine/PlayerContext";
 import { TIKTOK_FRAME_ALLOW, tiktokEmbedUrl } from "./embedAddresses";
 import { CARD_MEDIA_BOTTOM } from "./geometry";

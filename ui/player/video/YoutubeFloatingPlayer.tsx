@@ -1,9 +1,9 @@
 // The one YouTube frame of the feed, with its tap-to-play cover while the video has not started.
 import { Play } from "lucide-react";
 import { useCallback, useState } from "react";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerState } from "../engine/PlayerContext";
-import { useStoreSlice } from "../engine/store";
+import { useStoreSlice } from "../../shared/store";
 import type { FeedBox } from "../engine/types";
 import { YOUTUBE_FRAME_ALLOW, youtubeEmbedUrl } from "./embedAddresses";
 import { FloatingPlayer } from "./FloatingPlayer";

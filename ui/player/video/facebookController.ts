@@ -1,7 +1,7 @@
 // The floating Facebook player: one plugin frame pointed at each Facebook slide in turn (muted
 // when the feed starts it, with sound when a playlist starts on it), ended by the plugin's end
 // message or the time limit, faded out and removed when a slide without Facebook video comes.
-import { createStore, type Store } from "../engine/store";
+import { createStore, type Store } from "../../shared/store";
 import { facebookPluginUrl } from "./embedAddresses";
 import { isFacebookEndMessage } from "./facebookProtocol";
 import { createTimerGroup } from "./timers";

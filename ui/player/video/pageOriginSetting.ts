@@ -1,5 +1,5 @@
 // The origin the YouTube player is told, for this page.
-import { isDesktopHost } from "../../services/bridge";
+import { isDesktopHost } from "../../shared/host/bridge";
 import { DESKTOP_UI_ORIGIN, pageOrigin } from "./embedAddresses";
 
 /** The product website (build setting VITE_WEBSITE_ORIGIN); only used outside http(s) pages. */

@@ -2,7 +2,7 @@
 // engine's "stop all videos" and "start Facebook with sound", and the hand-over at an end.
 import { useEffect, useState } from "react";
 import { usePlayerActions, usePlayerState, usePlayerVideoHooks } from "../engine/PlayerContext";
-import { createStore, useStoreSlice, type Store } from "../engine/store";
+import { createStore, useStoreSlice, type Store } from "../../shared/store";
 import type { PlayerActions, PlayerVideoHooks } from "../engine/types";
 import { createFacebookController, type FacebookController } from "./facebookController";
 import { knownSeconds, slideVideo } from "./slideVideo";

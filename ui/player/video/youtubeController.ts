@@ -1,7 +1,7 @@
 // The floating YouTube player: one frame, created with the first YouTube slide and reused by
 // "loadVideoById" for the next ones; it watches each video's end (messages, or the time limit)
 // and then fades out and hands over to the engine.
-import { createStore, type Store } from "../engine/store";
+import { createStore, type Store } from "../../shared/store";
 import { createTimerGroup } from "./timers";
 import { FADE_MS, YOUTUBE_POLL_MS, YOUTUBE_START_MS, youtubeReportedLimitMs, youtubeTimeLimitMs } from "./timing";
 import { commandMessage, isYoutubeOrigin, listeningMessage, readYoutubeMessage } from "./youtubeProtocol";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { readLanguage, writeLanguage } from "./languageSetting";
-import { LanguageContext, makeLanguageValue } from "./languageContext";
+import { LanguageContext, makeLanguageValue } from "../../shared/language/languageContext";
 
 export function LanguageProvider({ children }: { children: ReactNode }) {
   const [isVietnamese, setIsVietnamese] = useState(false);

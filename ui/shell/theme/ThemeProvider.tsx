@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { readAccent, writeAccent } from "./accentSetting";
-import { ThemeContext, type ThemeValue } from "./themeContext";
+import { ThemeContext, type ThemeValue } from "../../shared/theme/themeContext";
 
 const ignore = () => {};
 

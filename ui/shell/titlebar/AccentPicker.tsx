@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { Palette } from "lucide-react";
-import { ACCENTS } from "../theme/accents";
-import { useTheme } from "../theme/themeContext";
-import { useLanguage } from "../language/languageContext";
+import { ACCENTS } from "../../shared/theme/accents";
+import { useTheme } from "../../shared/theme/themeContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT } from "../texts";
 import { nextAccent } from "./accentChoice";
 import { controlProps } from "./controlProps";

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { LogIn, LogOut } from "lucide-react";
 import { useZemoraAuth } from "../../auth/sessionContext";
-import { useLanguage } from "../language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT } from "../texts";
 import { accountLabel, badgeLetter } from "./accountBadge";
 import { controlProps } from "./controlProps";

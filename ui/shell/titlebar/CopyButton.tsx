@@ -1,5 +1,5 @@
 import { Check, Copy } from "lucide-react";
-import { useLanguage } from "../language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT } from "../texts";
 import { useCopy } from "./useCopy";
 

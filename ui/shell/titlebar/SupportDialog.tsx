@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Heart, X } from "lucide-react";
 import { settings } from "../../shared/settings";
-import { useLanguage } from "../language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT } from "../texts";
 import { CopyButton } from "./CopyButton";
 

@@ -1,13 +1,13 @@
 import { useState, type MouseEvent } from "react";
 import { createPortal } from "react-dom";
 import { Globe, Heart } from "lucide-react";
-import { startWindowDrag } from "../../services/bridge";
-import { useLanguage } from "../language/languageContext";
+import { startWindowDrag } from "../../shared/host/bridge";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT } from "../texts";
 import { AccentPicker } from "./AccentPicker";
 import { AccountArea } from "./AccountArea";
 import { controlProps } from "./controlProps";
-import { startsWindowDrag } from "./dragTarget";
+import { startsWindowDrag } from "../../shared/dragTarget";
 import { SupportDialog, type SupportTab } from "./SupportDialog";
 import { UpdateButton } from "./UpdateButton";
 

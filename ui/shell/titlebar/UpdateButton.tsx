@@ -1,5 +1,5 @@
 import { Download, RefreshCw } from "lucide-react";
-import { useLanguage } from "../language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 import { TEXT, updateTooltip } from "../texts";
 import { controlProps } from "./controlProps";
 import { useUpdateCheck } from "./useUpdateCheck";

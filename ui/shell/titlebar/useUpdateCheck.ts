@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { hasDesktopFlag, invoke } from "../../services/bridge";
+import { hasDesktopFlag, invoke } from "../../shared/host/bridge";
 import { INITIAL_UPDATE_STATE, stateFromCheck, type UpdateState } from "./updateState";
 
 // One check per page load, shared by every mount of the button.

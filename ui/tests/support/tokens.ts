@@ -1,4 +1,4 @@
-import type { TokenSource } from "../../services/tokenSource";
+import type { TokenSource } from "../../api/tokenSource";
 
 /** A stand-in session: signed in with `token`, or nobody when token is null. */
 export function fakeTokens(token: string | null): TokenSource {

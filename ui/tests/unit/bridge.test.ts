@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { HOST_EVENT, convertFileSrc, invoke, isDesktopHost, listen, unwrapEnvelope } from "../../services/bridge";
+import { HOST_EVENT, convertFileSrc, invoke, isDesktopHost, listen, unwrapEnvelope } from "../../shared/host/bridge";
 import { installFakeHost } from "../support/fakeHost";
 
 let host: ReturnType<typeof installFakeHost> | undefined;

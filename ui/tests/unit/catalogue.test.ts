@@ -4,7 +4,7 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { createCatalogueLoader, isCommunityChannelKey } from "../../library/catalogue";
 import { readChannelVideoItems } from "../../library/channelVideos";
 import { communityEntryToTrack, videoItemToTrack } from "../../library/trackMapping";
-import { createCommunityClient } from "../../services/communityClient";
+import { createCommunityClient } from "../../api/communityClient";
 import { startRecordingServer, type RecordingServer } from "../support/recordingServer";
 import { fakeTokens } from "../support/tokens";
 

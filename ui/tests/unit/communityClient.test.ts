@@ -1,7 +1,7 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { createCommunityClient } from "../../services/communityClient";
-import { PLAYLISTS_UPDATED, onPlaylistsUpdated } from "../../services/playlistEvents";
+import { createCommunityClient } from "../../api/communityClient";
+import { PLAYLISTS_UPDATED, onPlaylistsUpdated } from "../../api/playlistEvents";
 import { startRecordingServer, type RecordingServer } from "../support/recordingServer";
 import { fakeTokens } from "../support/tokens";
 

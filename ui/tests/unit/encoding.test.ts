@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { base64OfBytes, componentEncode, formEncode, formQuery } from "../../services/encoding";
+import { base64OfBytes, componentEncode, formEncode, formQuery } from "../../api/encoding";
 
 describe("component encoding", () => {
   it.each([

@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { VideoItem } from "../../library/trackMapping";
-import type { TrendingItem } from "../../services/musicClient";
+import type { TrendingItem } from "../../api/musicClient";
 import { createChannelVideoElement } from "../../player/feeds/channelVideoElement";
 import { createChannelVideoFeed } from "../../player/feeds/channelVideoFeed";
 import { createShortsFeed } from "../../player/feeds/shortsFeed";
 import type { ShortsLanguage } from "../../player/feeds/shortsPaging";
-import type { KeyValueStore } from "../../player/engine/storage";
+import type { KeyValueStore } from "../../shared/storage";
 
 function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { data: Map<string, string> } {
   const data = new Map(Object.entries(initial));

@@ -3,7 +3,7 @@
 // channels and an unreachable service.
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createCommunityClient } from "../../services/communityClient";
+import { createCommunityClient } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, noHost, renderLibrary } from "../support/renderLibrary";

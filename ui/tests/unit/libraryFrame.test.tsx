@@ -3,7 +3,7 @@
 // search tab's play and failure states.
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { createCommunityClient } from "../../services/communityClient";
+import { createCommunityClient } from "../../api/communityClient";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, noHost, renderLibrary } from "../support/renderLibrary";
 import { fakeTokens } from "../support/tokens";

@@ -5,8 +5,8 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import type { CopiedFile, DialogOptions, HostFiles } from "../../library/local/hostFiles";
-import { createCommunityClient } from "../../services/communityClient";
-import { PLAYLISTS_UPDATED } from "../../services/playlistEvents";
+import { createCommunityClient } from "../../api/communityClient";
+import { PLAYLISTS_UPDATED } from "../../api/playlistEvents";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, renderLibrary } from "../support/renderLibrary";
 import { fakeTokens } from "../support/tokens";

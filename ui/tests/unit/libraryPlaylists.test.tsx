@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createCommunityClient } from "../../services/communityClient";
+import { createCommunityClient } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, noHost, renderLibrary } from "../support/renderLibrary";

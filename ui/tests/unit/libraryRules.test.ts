@@ -18,7 +18,7 @@ import { clampPanelWidth, draggedWidth, firstTab, panelBox, panelVisible } from 
 import { filteredTracks, loadedTrack, menuPosition, withTrackAdded } from "../../library/playlists/playlistRules";
 import { uploadFileName } from "../../library/playlists/publishing";
 import { searchResultsOf, searchResultToTrack } from "../../library/search/searchTrack";
-import type { KeyValueStore } from "../../player/engine/storage";
+import type { KeyValueStore } from "../../shared/storage";
 
 /** Local storage stand-in that counts writes and can refuse them. */
 function memoryStorage(entries: Record<string, string> = {}, refuseWrites = false) {

@@ -1,6 +1,6 @@
 // @vitest-environment node
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { createMusicClient } from "../../services/musicClient";
+import { createMusicClient } from "../../api/musicClient";
 import { startRecordingServer, type RecordingServer } from "../support/recordingServer";
 import { fakeTokens } from "../support/tokens";
 

@@ -4,7 +4,7 @@ import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it } from "vitest";
 import { AUDIO_DB_NAME, AUDIO_INDEX_KEY, AUDIO_STORE, createAudioCache } from "../../player/engine/audioCache";
 import { BlobLru } from "../../player/engine/memoryLru";
-import type { KeyValueStore } from "../../player/engine/storage";
+import type { KeyValueStore } from "../../shared/storage";
 
 const blob = (bytes: number) => new Blob([new Uint8Array(bytes)], { type: "audio/mpeg" });
 

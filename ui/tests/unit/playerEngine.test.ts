@@ -5,8 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
 import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
-import type { KeyValueStore } from "../../player/engine/storage";
-import { createStore, initialPlayerState } from "../../player/engine/store";
+import type { KeyValueStore } from "../../shared/storage";
+import { createStore } from "../../shared/store";
+import { initialPlayerState } from "../../player/engine/store";
 import type { PlayerState } from "../../player/engine/types";
 import type { Track } from "../../shared/track";
 

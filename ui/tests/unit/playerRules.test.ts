@@ -9,7 +9,7 @@ import { readLikes, readShuffle } from "../../player/engine/playerSettings";
 import { nextPlaylistSlides, playlistOrder, toPlaylistSlide } from "../../player/engine/playlistStart";
 import { shuffled } from "../../player/engine/shuffle";
 import { isCacheableWebUrl, sourceKind } from "../../player/engine/sourceKind";
-import type { KeyValueStore } from "../../player/engine/storage";
+import type { KeyValueStore } from "../../shared/storage";
 import type { Track } from "../../shared/track";
 
 function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { data: Map<string, string> } {

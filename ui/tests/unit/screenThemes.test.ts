@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ACCENTS } from "../../shell/theme/accents";
+import { ACCENTS } from "../../shared/theme/accents";
 import { CARD_THEMES, cardThemeIndex, hashTheme, themeBackground } from "../../player/screen/cardThemes";
 import { coverThemeFromPixels, hueOf, nearestAnchorTheme } from "../../player/screen/coverTheme";
 

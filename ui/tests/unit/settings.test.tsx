@@ -1,12 +1,12 @@
 import { act, render, renderHook, screen } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { ACCENT_KEY, parseAccent } from "../../shell/theme/accentSetting";
-import { ACCENTS, sidebarBackground } from "../../shell/theme/accents";
+import { ACCENTS, sidebarBackground } from "../../shared/theme/accents";
 import { ThemeProvider } from "../../shell/theme/ThemeProvider";
-import { useTheme } from "../../shell/theme/themeContext";
+import { useTheme } from "../../shared/theme/themeContext";
 import { LANGUAGE_KEY } from "../../shell/language/languageSetting";
 import { LanguageProvider } from "../../shell/language/LanguageProvider";
-import { useLanguage } from "../../shell/language/languageContext";
+import { useLanguage } from "../../shared/language/languageContext";
 
 describe("stored accent", () => {
   it.each([

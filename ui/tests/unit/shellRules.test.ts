@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { isTouchDevice } from "../../shell/routes/device";
 import { accountLabel, badgeLetter } from "../../shell/titlebar/accountBadge";
-import { startsWindowDrag } from "../../shell/titlebar/dragTarget";
+import { startsWindowDrag } from "../../shared/dragTarget";
 import { stateFromCheck } from "../../shell/titlebar/updateState";
 import { nextAccent } from "../../shell/titlebar/accentChoice";
 

@@ -1,6 +1,7 @@
 // Client of the music service: YouTube search, upload of a local file, trending videos.
 import { base64OfBytes, componentEncode } from "./encoding";
-import { failureMessage, memberOf, successJson } from "./replies";
+import { memberOf, successJson } from "./replies";
+import { createServiceRequests, pageFetch } from "./request";
 import type { TokenSource } from "./tokenSource";
 
 export interface MusicSearchResult {
@@ -38,16 +39,14 @@ export interface MusicClientOptions {
 
 export function createMusicClient(options: MusicClientOptions) {
   const root = options.base + "/api/v1/music";
-  const http = options.fetch ?? ((input, init) => fetch(input, init));
+  const http = pageFetch(options);
+  const requests = createServiceRequests(http, "detail");
   const now = options.now ?? Date.now;
-  const bearer = (token: string) => ({ Authorization: "Bearer " + token });
 
   async function searchMusic(query: string, limit = 10): Promise<MusicSearchResult[]> {
     const token = await options.tokens.requireIdToken();
     const url = `${root}/search?q=${componentEncode(query)}&limit=${limit}&_t=${now()}`;
-    const response = await http(url, { headers: bearer(token) });
-    if (!response.ok) throw new Error(await failureMessage(response, "detail", "Search failed"));
-    return (await successJson(response)) as MusicSearchResult[];
+    return (await requests.call("GET", url, token, "Search failed")) as MusicSearchResult[];
   }
 
   async function uploadLocalTrack(fileUrl: string, fileName: string, meta: UploadMeta = {}): Promise<string> {
@@ -64,13 +63,8 @@ export function createMusicClient(options: MusicClientOptions) {
       cover_url: meta.coverUrl ?? "",
       source_track_id: meta.sourceTrackId ?? "",
     };
-    const response = await http(`${root}/upload-local`, {
-      method: "POST",
-      headers: { ...bearer(token), "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-    if (!response.ok) throw new Error(await failureMessage(response, "detail", "Upload failed"));
-    return memberOf(await successJson(response), "public_url") as string;
+    const reply = await requests.call("POST", `${root}/upload-local`, token, "Upload failed", body);
+    return memberOf(reply, "public_url") as string;
   }
 
   async function fetchTrendingMusic(language: string, limit: number, offset: number): Promise<{ items: TrendingItem[] }> {

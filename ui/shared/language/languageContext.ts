@@ -1,5 +1,5 @@
 import { createContext, useContext } from "react";
-import { pick, type Bilingual } from "../../shared/bilingual";
+import { pick, type Bilingual } from "../bilingual";
 
 export interface LanguageValue {
   isVietnamese: boolean;

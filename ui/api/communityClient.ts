@@ -1,7 +1,8 @@
 // Client of the community service: playlists, published channels, likes, reports and plays.
 import type { Track } from "../shared/track";
 import { componentEncode, formQuery } from "./encoding";
-import { failureMessage, memberOf, successJson } from "./replies";
+import { memberOf, successJson } from "./replies";
+import { createServiceRequests, pageFetch, type Method } from "./request";
 import { raisePlaylistsUpdated } from "./playlistEvents";
 import type { TokenSource } from "./tokenSource";
 
@@ -56,34 +57,15 @@ export interface CommunityClientOptions {
   fetch?: typeof fetch;
 }
 
-type Method = "GET" | "POST" | "PATCH" | "DELETE";
-
 export function createCommunityClient(options: CommunityClientOptions) {
   const root = options.base + "/api/music";
-  const http = options.fetch ?? ((input, init) => fetch(input, init));
-
-  function request(method: Method, path: string, token: string | null, body?: unknown): Promise<Response> {
-    const headers: Record<string, string> = {};
-    if (token !== null) headers.Authorization = "Bearer " + token;
-    if (body !== undefined) headers["Content-Type"] = "application/json";
-    return http(root + path, {
-      method,
-      headers,
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-  }
+  const requests = createServiceRequests(pageFetch(options), "error");
+  const request = (method: Method, path: string, token: string | null, body?: unknown) =>
+    requests.send(method, root + path, token, body);
 
   /** A signed change or read: failure text from the reply's `error`, else the fallback. */
-  async function signedCall(
-    token: string,
-    method: Method,
-    path: string,
-    fallback: string,
-    body?: unknown,
-  ): Promise<unknown> {
-    const response = await request(method, path, token, body);
-    if (!response.ok) throw new Error(await failureMessage(response, "error", fallback));
-    return successJson(response);
+  function signedCall(token: string, method: Method, path: string, fallback: string, body?: unknown) {
+    return requests.call(method, root + path, token, fallback, body);
   }
 
   async function playlistCall(method: Method, path: string, fallback: string, body?: unknown): Promise<unknown> {
