@@ -32,8 +32,8 @@ CspPolicy default_csp() {
 AppConfig make_app_config() {
   AppConfig config{
       .identity = {.product_name = "Kavun Music",
-                   .version = "1.0.3",
-                   .build = "40",
+                   .version = build_settings::kAppVersion,
+                   .build = build_settings::kAppBuild,
                    .identifier = build_settings::kAppIdentifier,
                    .package_name = "zemora-music",
                    .authors = "Zemora"},
