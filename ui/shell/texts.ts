@@ -31,6 +31,13 @@ export const TEXT = {
   close: { vi: "Đóng", en: "Close" },
 } satisfies Record<string, Bilingual>;
 
+export function packageManagerUpdateTooltip(version: string): Bilingual {
+  return {
+    vi: `Đã có bản v${version}. Hãy cập nhật Kavun Music bằng trình quản lý gói của hệ thống (ví dụ: sudo apt upgrade)`,
+    en: `Version ${version} is out. Update Kavun Music through the system's package manager (for example: sudo apt upgrade)`,
+  };
+}
+
 export function updateTooltip(version: string): string {
   return "Click to upgrade to v" + version;
 }

@@ -1,6 +1,6 @@
-import { Download, RefreshCw } from "lucide-react";
+import { Download, Info, RefreshCw } from "lucide-react";
 import { useLanguage } from "../../shared/language/languageContext";
-import { TEXT, updateTooltip } from "../texts";
+import { packageManagerUpdateTooltip, TEXT, updateTooltip } from "../texts";
 import { controlProps } from "./controlProps";
 import { useUpdateCheck } from "./useUpdateCheck";
 
@@ -29,6 +29,20 @@ export function UpdateButton() {
         className={`${BASE} bg-green-600 text-white shadow hover:bg-green-500`}
       >
         <Download className="size-3.5" aria-hidden />
+        {"v" + state.version}
+      </button>
+    );
+  }
+  if (state.status === "viaPackageManager") {
+    // Installing is the package manager's job here: the button only tells how.
+    return (
+      <button
+        type="button"
+        {...controlProps}
+        title={t(packageManagerUpdateTooltip(state.version))}
+        className={`${BASE} cursor-help bg-white/10 text-white/80`}
+      >
+        <Info className="size-3.5" aria-hidden />
         {"v" + state.version}
       </button>
     );

@@ -1,6 +1,8 @@
 // The update button's state and the rules that move it.
 
-export type UpdateStatus = "checking" | "upToDate" | "available";
+// "viaPackageManager": a newer version exists, but the system's package manager installed this
+// copy and installs its updates too, so the button only says so.
+export type UpdateStatus = "checking" | "upToDate" | "available" | "viaPackageManager";
 
 export interface UpdateState {
   status: UpdateStatus;
@@ -13,9 +15,14 @@ export const INITIAL_UPDATE_STATE: UpdateState = { status: "checking", version: 
 /** Any answer but {available: true, version: non-empty} counts as up to date. */
 export function stateFromCheck(answer: unknown): UpdateState {
   if (answer !== null && typeof answer === "object") {
-    const { available, version } = answer as { available?: unknown; version?: unknown };
+    const { available, version, packageManaged } = answer as {
+      available?: unknown;
+      version?: unknown;
+      packageManaged?: unknown;
+    };
     if (available === true && typeof version === "string" && version !== "") {
-      return { status: "available", version, installing: false };
+      const status = packageManaged === true ? "viaPackageManager" : "available";
+      return { status, version, installing: false };
     }
   }
   return { status: "upToDate", version: "", installing: false };

@@ -54,6 +54,10 @@ describe("update check answers", () => {
     [{ available: false }, "upToDate", ""],
     [null, "upToDate", ""],
     ["text", "upToDate", ""],
+    [{ available: true, version: "1.0.4", packageManaged: true }, "viaPackageManager", "1.0.4"],
+    [{ available: true, version: "1.0.4", packageManaged: false }, "available", "1.0.4"],
+    [{ available: true, version: "1.0.4", packageManaged: "yes" }, "available", "1.0.4"],
+    [{ available: false, version: "1.0.4", packageManaged: true }, "upToDate", ""],
   ])("%j → %s", (answer, status, version) => {
     expect(stateFromCheck(answer)).toEqual({ status, version, installing: false });
   });

@@ -189,6 +189,23 @@ describe("update button", () => {
     expect(errors).toHaveBeenCalledWith("Update install failed:", "Install failed: bad signature");
     expect(host.calls.filter((c) => c.cmd === "check_for_updates")).toHaveLength(1);
   });
+
+  it("sends a program the package manager installed to the package manager, in both languages", async () => {
+    host = installFakeHost();
+    host.answer("check_for_updates", async () => ({ available: true, version: "1.0.4", packageManaged: true }));
+    await renderBar();
+    const offer = await screen.findByText("v1.0.4");
+    expect(offer.getAttribute("title")).toBe(
+      "Version 1.0.4 is out. Update Kavun Music through the system's package manager (for example: sudo apt upgrade)",
+    );
+    fireEvent.click(offer);
+    expect(screen.queryByText("Updating...")).toBeNull();
+    fireEvent.click(screen.getByTitle("Toggle language"));
+    expect(screen.getByText("v1.0.4").getAttribute("title")).toBe(
+      "Đã có bản v1.0.4. Hãy cập nhật Kavun Music bằng trình quản lý gói của hệ thống (ví dụ: sudo apt upgrade)",
+    );
+    expect(host.calls.filter((c) => c.cmd === "download_and_install_update")).toHaveLength(0);
+  });
 });
 
 it("the title bar module has a named export", () => {
