@@ -56,6 +56,9 @@ bridge::CommandResult download_and_install_update(const config::UpdaterSettings&
   auto offered = checked(updater);
   if (!offered) return fail(offered.error());
   if (!*offered) return fail("Already up to date");
+  if (hooks.origin && hooks.origin() == InstallOrigin::PackageManager) {
+    return fail(kUpdateThroughPackageManager);
+  }
   const auto target = hooks.target();
   if (!target) return fail(kInstallFailed + target.error());
   // The page shows no download progress, so the callbacks only exist for the updater's sake.
@@ -79,8 +82,10 @@ bridge::CommandResult download_and_install_update(const config::UpdaterSettings&
 
 bridge::CommandResult check_for_updates_command(const bridge::Json&,
                                                 bridge::CommandContext& context) {
-  return updates::check_for_updates(context.config.updater, context.config.identity.version,
-                                    updates::options_for(context));
+  auto answer = updates::check_for_updates(context.config.updater, context.config.identity.version,
+                                           updates::options_for(context));
+  if (!answer) return answer;
+  return updates::with_install_origin(std::move(*answer), updates::running_install_origin());
 }
 
 bridge::CommandResult download_and_install_update_command(const bridge::Json&,
@@ -88,7 +93,8 @@ bridge::CommandResult download_and_install_update_command(const bridge::Json&,
   const auto& platform = updates::current_platform();
   const updates::InstallHooks hooks{
       .target = [&platform] { return updates::InstallTarget::for_running_program(platform); },
-      .exit = [&context](int code) { context.host.exit_app(code); }};
+      .exit = [&context](int code) { context.host.exit_app(code); },
+      .origin = updates::running_install_origin};
   return updates::download_and_install_update(context.config.updater,
                                               context.config.identity.version,
                                               updates::options_for(context), hooks);

@@ -7,6 +7,7 @@
 
 #include "bridge/command.hpp"
 #include "config/app_config.hpp"
+#include "updates/install_origin.hpp"
 #include "updates/updater.hpp"
 
 namespace kavun {
@@ -31,11 +32,14 @@ bridge::CommandResult check_for_updates(const config::UpdaterSettings& settings,
 struct InstallHooks {
   std::function<Result<InstallTarget>()> target;  // resolved only once an update is offered
   std::function<void(int code)> exit;             // called with 0 after the relaunch
+  // Who installs updates; when unset, or self-updating, the updater does.
+  std::function<InstallOrigin()> origin = {};
 };
 
 // Checks, downloads, verifies, installs, starts the program again with its arguments and calls
 // the exit hook. Fails with "Updater unavailable: ", "Already up to date",
-// "Update check failed: " or "Install failed: " texts.
+// "Update check failed: ", "Install failed: " texts, or, for a program the package manager
+// installed, with kUpdateThroughPackageManager before anything is downloaded.
 bridge::CommandResult download_and_install_update(const config::UpdaterSettings& settings,
                                                   const std::string& current_version,
                                                   const UpdaterOptions& options,
