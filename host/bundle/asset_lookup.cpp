@@ -8,17 +8,16 @@
 #include "common/percent_encoding.hpp"
 
 namespace kavun::bundle {
-namespace {
-
 const BundleEntry* find_entry(const EmbeddedBundle& bundle, std::string_view key) {
   const auto it = std::find_if(bundle.entries.begin(), bundle.entries.end(),
                                [&](const BundleEntry& e) { return e.key == key; });
   return it == bundle.entries.end() ? nullptr : &*it;
 }
 
-bool is_html(std::string_view key) { return key.ends_with(".html"); }
+bool is_page(std::string_view key) { return key.ends_with(".html"); }
 
-std::vector<std::string_view> hashes_for_page(const EmbeddedBundle& bundle, std::string_view key) {
+std::vector<std::string_view> page_script_hashes(const EmbeddedBundle& bundle,
+                                                 std::string_view key) {
   std::vector<std::string_view> hashes(bundle.global_script_hashes.begin(),
                                        bundle.global_script_hashes.end());
   for (const auto& page : bundle.page_hashes) {
@@ -27,8 +26,6 @@ std::vector<std::string_view> hashes_for_page(const EmbeddedBundle& bundle, std:
   }
   return hashes;
 }
-
-}  // namespace
 
 std::optional<std::string> resolve_key(const EmbeddedBundle& bundle, std::string_view url_path) {
   std::string path(url_path);
@@ -49,9 +46,9 @@ std::optional<Asset> lookup_asset(const EmbeddedBundle& bundle, const config::Cs
   auto bytes = brotli_decompress(find_entry(bundle, *key)->content);
   if (!bytes) return std::nullopt;
   Asset asset{*key, std::move(*bytes), {}, std::nullopt};
-  if (is_html(asset.key)) {
+  if (is_page(asset.key)) {
     auto page = apply_page_policy(policy, std::move(asset.bytes),
-                                  hashes_for_page(bundle, asset.key), {}, make_nonce);
+                                  page_script_hashes(bundle, asset.key), {}, make_nonce);
     asset.bytes = std::move(page.html);
     asset.policy = std::move(page.policy);
   }

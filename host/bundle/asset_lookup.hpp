@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bundle/bundle_types.hpp"
 #include "bundle/page_policy.hpp"
@@ -16,6 +17,16 @@ struct Asset {
   std::string content_type;
   std::optional<std::string> policy;  // Content-Security-Policy, HTML pages only
 };
+
+// The entry stored under exactly `key`, or null.
+const BundleEntry* find_entry(const EmbeddedBundle& bundle, std::string_view key);
+
+// HTML pages get a content security policy; every other file is sent as it is.
+bool is_page(std::string_view key);
+
+// The script hashes of a page's policy: every global hash, then the page's own.
+std::vector<std::string_view> page_script_hashes(const EmbeddedBundle& bundle,
+                                                 std::string_view key);
 
 // The key a URL path resolves to: the path, path + ".html", path + "/index.html", then
 // "/index.html". Nothing when even "/index.html" is missing.

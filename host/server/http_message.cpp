@@ -30,6 +30,8 @@ std::string_view reason(int status) {
       return "No Content";
     case 206:
       return "Partial Content";
+    case 304:
+      return "Not Modified";
     case 400:
       return "Bad Request";
     case 403:
@@ -43,6 +45,12 @@ std::string_view reason(int status) {
     default:
       return "Internal Server Error";
   }
+}
+
+uint64_t body_length(const HttpResponse& response) {
+  if (response.file) return response.file->length;
+  if (response.shared) return response.shared->bytes.size();
+  return response.body.size();
 }
 
 }  // namespace
@@ -96,14 +104,17 @@ std::string serialize_head(const HttpResponse& response, bool keep_alive) {
   std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " +
                     std::string(reason(response.status)) + "\r\n";
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
-  const uint64_t length = response.file ? response.file->length : response.body.size();
-  out += "Content-Length: " + std::to_string(length) + "\r\n";
+  if (response.status != 304) {
+    out += "Content-Length: " + std::to_string(body_length(response)) + "\r\n";
+  }
   out += keep_alive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
   return out;
 }
 
 std::string serialize_response(const HttpResponse& response, bool keep_alive) {
-  return serialize_head(response, keep_alive) + response.body;
+  auto out = serialize_head(response, keep_alive);
+  out += response.shared ? response.shared->bytes : std::string_view(response.body);
+  return out;
 }
 
 }  // namespace kavun::server

@@ -4,7 +4,9 @@
 
 #include <asio.hpp>
 
+#include <array>
 #include <list>
+#include <span>
 
 #include "logging/log.hpp"
 #include "server/accept_pause.hpp"
@@ -72,7 +74,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     keep_alive_ = false;
     const HttpResponse response{
         400, {{"Content-Type", "text/plain; charset=utf-8"}}, "Bad Request", std::nullopt};
-    send(std::make_shared<std::string>(serialize_response(response, false)));
+    head_ = serialize_response(response, false);
+    body_ = {};
+    send_memory();
   }
 
   // Request bodies carry nothing the server uses; they are read and discarded.
@@ -98,26 +102,51 @@ class Connection : public std::enable_shared_from_this<Connection> {
     keep_alive_ = wants_keep_alive(request);
     // A HEAD answer is the GET answer's head alone, Content-Length included.
     const bool head_only = request.method == "HEAD";
-    auto bytes =
-        std::make_shared<std::string>(head_only ? serialize_head(*response, keep_alive_)
-                                                : serialize_response(*response, keep_alive_));
+    head_ = head_only ? serialize_head(*response, keep_alive_)
+                      : serialize_response_unless_shared(*response);
+    body_ = head_only || !response->shared ? SharedBody{} : std::move(*response->shared);
     body_file_ = head_only || !response->file ? FileSpan{} : std::move(*response->file);
-    send(std::move(bytes));
+    send_memory();
   }
 
-  // Sends `bytes` from `offset` on, one piece at a time, each within the write time-out, then
-  // the file body if there is one.
-  void send(std::shared_ptr<std::string> bytes, size_t offset = 0) {
-    if (offset == bytes->size()) return send_file_piece();
-    const size_t length = std::min<size_t>(bytes->size() - offset, kPiece);
+  // Shared bodies are sent from where they are kept; anything else goes out with the head.
+  std::string serialize_response_unless_shared(const HttpResponse& response) const {
+    return response.shared ? serialize_head(response, keep_alive_)
+                           : serialize_response(response, keep_alive_);
+  }
+
+  // Sends the head and the shared body, at most one piece at a time (the first write carries
+  // the head and the start of the body together), each within the write time-out; then the
+  // file body if there is one.
+  void send_memory() {
+    const size_t total = head_.size() + body_.bytes.size();
+    if (sent_ == total) {
+      sent_ = 0;
+      head_.clear();
+      body_ = {};
+      return send_file_piece();
+    }
+    std::array<asio::const_buffer, 2> buffers;
+    size_t budget = kPiece;
+    size_t count = 0;
+    if (sent_ < head_.size()) {
+      const size_t length = std::min(head_.size() - sent_, budget);
+      buffers[count++] = asio::buffer(head_.data() + sent_, length);
+      budget -= length;
+    }
+    const size_t body_offset = sent_ > head_.size() ? sent_ - head_.size() : 0;
+    if (budget > 0 && body_offset < body_.bytes.size()) {
+      const size_t length = std::min(body_.bytes.size() - body_offset, budget);
+      buffers[count++] = asio::buffer(body_.bytes.data() + body_offset, length);
+    }
     arm_write_timer();
-    asio::async_write(
-        socket_, asio::buffer(bytes->data() + offset, length),
-        [self = shared_from_this(), bytes, offset, length](const asio::error_code& error, size_t) {
-          // A client that went away is not an error of the server's.
-          if (error) return self->close();
-          self->send(bytes, offset + length);
-        });
+    asio::async_write(socket_, std::span(buffers.data(), count),
+                      [self = shared_from_this()](const asio::error_code& error, size_t written) {
+                        // A client that went away is not an error of the server's.
+                        if (error) return self->close();
+                        self->sent_ += written;
+                        self->send_memory();
+                      });
   }
 
   // Every write must be taken by the client within the write time-out.
@@ -162,6 +191,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   asio::steady_timer timer_;
   std::string buffer_;
   bool keep_alive_ = true;
+  std::string head_;    // the answer's head (with its body when that is not shared)
+  SharedBody body_;     // the shared body being sent, if any
+  size_t sent_ = 0;     // bytes of head_ and body_ written so far
   FileSpan body_file_;  // what is left of the file body being sent, if any
   std::string piece_;   // the piece of it being written
   const RequestHandler& handler_;
@@ -217,7 +249,10 @@ struct UiServer::Impl {
   void accept(tcp::acceptor& acceptor) {
     acceptor.async_accept([this, &acceptor](const asio::error_code& error, tcp::socket socket) {
       if (error == asio::error::operation_aborted) return;
+      asio::error_code ignored;
       close_on_exec(socket);
+      // Answers go out in whole writes; waiting to merge them with later ones only adds delay.
+      if (!error) socket.set_option(tcp::no_delay(true), ignored);
       if (!error) std::make_shared<Connection>(std::move(socket), handler, options)->start();
       const auto pause = accept_pause(error);
       if (pause.count() == 0) return accept(acceptor);
