@@ -4,6 +4,8 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: deps ui build run test test-host test-ui test-e2e lint format bench release clean
+.PHONY: install install-user package
+PREFIX ?= /usr/local
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +31,22 @@ bench: build
 
 release: build
 	@bash scripts/release.sh
+
+# Installs the programs, menu entry, metadata and icons under PREFIX; sudo only for the copy,
+# and only when PREFIX is not writable.
+install: build
+	@sudo=""; mkdir -p "$(PREFIX)" 2>/dev/null; [ -w "$(PREFIX)" ] || sudo=sudo; \
+	  $$sudo cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" && \
+	  { $$sudo update-desktop-database -q "$(PREFIX)/share/applications" 2>/dev/null || true; }
+
+install-user:
+	@$(MAKE) --no-print-directory install PREFIX="$(HOME)/.local"
+
+# The Debian package in $(BUILD_DIR)/package/, checked by lintian.
+package: build
+	rm -f $(BUILD_DIR)/package/*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error $(BUILD_DIR)/package/kavun-music_*.deb
 
 clean:
 	rm -rf $(BUILD_DIR) out
