@@ -48,5 +48,12 @@ package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 	lintian --fail-on error $(BUILD_DIR)/package/kavun-music_*.deb
 
+# Coverage-guided fuzzing of the parsers of outside input, in its own clang build (build-fuzz/);
+# not part of `make test` (see fuzz/README.md).
+FUZZ_SECONDS ?= 20
+.PHONY: fuzz
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
+
 clean:
 	rm -rf $(BUILD_DIR) out
