@@ -6,7 +6,6 @@
 
 #include <array>
 #include <list>
-#include <span>
 
 #include "logging/log.hpp"
 #include "server/accept_pause.hpp"
@@ -126,6 +125,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       body_ = {};
       return send_file_piece();
     }
+    // Passed by value: the write goes on after this function returns. An unused second
+    // buffer stays empty.
     std::array<asio::const_buffer, 2> buffers;
     size_t budget = kPiece;
     size_t count = 0;
@@ -140,7 +141,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       buffers[count++] = asio::buffer(body_.bytes.data() + body_offset, length);
     }
     arm_write_timer();
-    asio::async_write(socket_, std::span(buffers.data(), count),
+    asio::async_write(socket_, buffers,
                       [self = shared_from_this()](const asio::error_code& error, size_t written) {
                         // A client that went away is not an error of the server's.
                         if (error) return self->close();

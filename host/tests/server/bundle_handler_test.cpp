@@ -15,8 +15,14 @@
 namespace kavun::server {
 namespace {
 
-// Larger than one piece the server writes at a time (256 KiB).
-const std::string kScript = "export const tracks = [" + std::string(300000, '1') + "];";
+// Larger than one piece the server writes at a time (256 KiB), and never the same twice, so a
+// piece sent twice or out of place shows.
+std::string numbered_script() {
+  std::string text = "export const tracks = [";
+  for (int i = 0; text.size() < 400 * 1024; ++i) text += std::to_string(i) + ",";
+  return text + "];";
+}
+const std::string kScript = numbered_script();
 const std::string kCatalogue = R"({"tracks":[{"id":"a"}]})";
 const std::string kIcon = std::string("\x89PNG\r\n\x1A\n", 8) + "pixels";
 
