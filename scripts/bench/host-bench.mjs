@@ -14,27 +14,48 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 
 
 // Starts a browser through WebKitWebDriver; answers the session, the driver process and the
-// milliseconds from the session request until the page has rendered.
+// milliseconds from the session request until the page has rendered, with the page's own
+// milestones on the same clock (navigation start, DOMContentLoaded, first contentful paint).
 async function loadThroughDriver(binary, args, url, env) {
   const port = await freePort();
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
   for (let i = 0; i < 200; i++) {
     try { await webdriver(port, "GET", "/status"); break; } catch { await sleep(50); }
   }
+  const startedAt = Date.now();
   const started = performance.now();
   const session = await webdriver(port, "POST", "/session", {
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
   });
   const id = session.sessionId;
+  const sessionMs = performance.now() - started;
   if (url) await webdriver(port, "POST", `/session/${id}/url`, { url });
   const ready = "return document.readyState === 'complete' && !!document.getElementById('root') && document.getElementById('root').children.length > 0;";
   for (;;) {
     const done = await webdriver(port, "POST", `/session/${id}/execute/sync`, { script: ready, args: [] }).catch(() => false);
     if (done === true) break;
+    if (performance.now() - started > 60_000) throw new Error(`${binary}: the page did not render within a minute`);
     await sleep(10);
   }
-  return { port, id, driver, ms: performance.now() - started };
+  const ms = performance.now() - started;
+  const marks = await webdriver(port, "POST", `/session/${id}/execute/sync`, { script: PAGE_MILESTONES, args: [] }).catch(() => ({}));
+  const since = (epoch) => (Number.isFinite(epoch) ? epoch - startedAt : NaN);
+  return {
+    port, id, driver, ms,
+    phases: { session: sessionMs, navigation: since(marks.navigation), contentLoaded: since(marks.contentLoaded), firstPaint: since(marks.firstPaint) },
+  };
 }
+
+// The page's milestones as wall-clock times (ms since the epoch), comparable with the bench's.
+const PAGE_MILESTONES = `
+  const origin = performance.timeOrigin;
+  const nav = performance.getEntriesByType("navigation")[0];
+  const paint = performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint");
+  return {
+    navigation: origin,
+    contentLoaded: nav ? origin + nav.domContentLoadedEventEnd : null,
+    firstPaint: paint ? origin + paint.startTime : null,
+  };`;
 
 function descendants(pid) {
   const children = readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((d) => {
@@ -73,17 +94,34 @@ http { include /etc/nginx/mime.types; access_log off;
   return { child, prefix };
 }
 
-function wrk(url) {
-  const text = execFileSync("wrk", ["-t2", "-c16", "-d5s", "--latency", url], { encoding: "utf8" });
+function wrk(url, headers = []) {
+  const args = ["-t2", "-c16", "-d5s", "--latency", ...headers.flatMap((h) => ["-H", h]), url];
+  const text = execFileSync("wrk", args, { encoding: "utf8" });
   const rps = Number(/Requests\/sec:\s+([\d.]+)/.exec(text)[1]);
   const unit = (v, u) => Number(v) * ({ us: 0.001, ms: 1, s: 1000 }[u]);
   const p = (q) => { const m = new RegExp(`${q}%\\s+([\\d.]+)(us|ms|s)`).exec(text); return m ? unit(m[1], m[2]) : NaN; };
   return { rps, p50: p(50), p99: p(99) };
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const row = (name, ours, ref, unit) =>
-  console.log(`${name.padEnd(34)} ours ${ours.toFixed(1).padStart(9)} ${unit.padEnd(5)} reference ${ref.toFixed(1).padStart(9)} ${unit.padEnd(5)} ratio ${(ours / ref).toFixed(2)}`);
+const median = (xs) => { const v = xs.filter(Number.isFinite).sort((a, b) => a - b); return v.length ? v[Math.floor(v.length / 2)] : NaN; };
+const fixed = (v) => (Number.isFinite(v) ? v.toFixed(1) : "n/a");
+// One figure beside its reference, with the ratio and, when there is one, the goal it is held to.
+const row = (name, ours, ref, unit, goal = "") =>
+  console.log(`${name.padEnd(44)} ours ${fixed(ours).padStart(9)} ${unit.padEnd(5)} reference ${fixed(ref).padStart(9)} ${unit.padEnd(5)} ratio ${(ours / ref).toFixed(2).padStart(5)}${goal ? `  (goal ${goal})` : ""}`);
+
+// The program serves on port 3001: another program there (a test run, say) would be measured
+// in its place.
+async function portFree() {
+  for (let i = 0; i < 120; i++) {
+    try { await fetch("http://127.0.0.1:3001/"); } catch { return true; }
+    await sleep(500);
+  }
+  return false;
+}
+if (!(await portFree())) {
+  console.log("skipped: port 3001 stays taken (stop whatever listens there to measure the host)");
+  process.exit(0);
+}
 
 const home = mkdtempSync(join(tmpdir(), "kavun-bench-home-"));
 const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state") };
@@ -91,22 +129,27 @@ const nginxPort = await freePort();
 const nginx = startNginx(nginxPort);
 await sleep(500);
 
-const oursStart = [], refStart = [];
+const oursRuns = [], refRuns = [];
 let oursMem, refMem;
 for (let i = 0; i < RUNS; i++) {
   const ours = await loadThroughDriver(program, ["--automation"], null, env);
-  oursStart.push(ours.ms);
+  oursRuns.push(ours);
   await sleep(1000);
   oursMem = memoryOf(descendants(ours.driver.pid));
   await stop(ours);
   const ref = await loadThroughDriver(MINIBROWSER, ["--automation"], `http://127.0.0.1:${nginxPort}/`, env);
-  refStart.push(ref.ms);
+  refRuns.push(ref);
   await sleep(1000);
   refMem = memoryOf(descendants(ref.driver.pid));
   await stop(ref);
 }
-console.log(`(median of ${RUNS} runs; reference = MiniBrowser + nginx on the same files)`);
-row("start-up to first page loaded", median(oursStart), median(refStart), "ms");
+const phase = (runs, name) => median(runs.map((r) => (name === "loaded" ? r.ms : r.phases[name])));
+console.log(`(median of ${RUNS} runs; reference = MiniBrowser + nginx on the same files; times from the session request)`);
+row("start-up: browser process up (session)", phase(oursRuns, "session"), phase(refRuns, "session"), "ms");
+row("start-up: page navigation starts", phase(oursRuns, "navigation"), phase(refRuns, "navigation"), "ms");
+row("start-up: DOMContentLoaded", phase(oursRuns, "contentLoaded"), phase(refRuns, "contentLoaded"), "ms");
+row("start-up to first paint", phase(oursRuns, "firstPaint"), phase(refRuns, "firstPaint"), "ms", "<= 1.0");
+row("start-up to first page loaded", phase(oursRuns, "loaded"), phase(refRuns, "loaded"), "ms");
 row("memory once loaded: RSS", oursMem.rss, refMem.rss, "MiB");
 row("memory once loaded: PSS", oursMem.pss, refMem.pss, "MiB");
 
@@ -123,14 +166,27 @@ const app = spawn(program, [], { env, stdio: "ignore", detached: true });
 for (let i = 0; i < 100; i++) {
   try { await fetch("http://127.0.0.1:3001/"); break; } catch { await sleep(100); }
 }
-for (const [label, path] of [["index page", "/"], [`largest script (${(largest.size / 1024).toFixed(0)} KiB)`, largest.path]]) {
-  const ours = wrk(`http://127.0.0.1:3001${path}`);
-  const ref = wrk(`http://127.0.0.1:${nginxPort}${path}`);
-  row(`${label}: requests/s`, ours.rps, ref.rps, "req/s");
+// Each side gets the same request; "br" asks both for Brotli (nginx here has no Brotli and
+// answers plain, as a static server does by default).
+const cases = [
+  ["index page", "/", [], { rps: "1.0", p99: "<= 2.0" }],
+  [`largest script (${(largest.size / 1024).toFixed(0)} KiB)`, largest.path, [], { rps: "1.0", p99: "<= 1.0" }],
+  [`largest script, Accept-Encoding: br`, largest.path, ["Accept-Encoding: gzip, deflate, br"], {}],
+];
+for (const [label, path, headers, goals] of cases) {
+  const ours = wrk(`http://127.0.0.1:3001${path}`, headers);
+  const ref = wrk(`http://127.0.0.1:${nginxPort}${path}`, headers);
+  row(`${label}: requests/s`, ours.rps, ref.rps, "req/s", goals.rps ? `>= ${goals.rps}` : "");
   row(`${label}: p50 latency`, ours.p50, ref.p50, "ms");
-  row(`${label}: p99 latency`, ours.p99, ref.p99, "ms");
+  row(`${label}: p99 latency`, ours.p99, ref.p99, "ms", goals.p99 ?? "");
 }
 try { process.kill(-app.pid, "SIGTERM"); } catch { /* gone */ }
+
+// Installed size: the program file with its embedded bundle, as built and stripped of symbols.
+const stripped = join(home, "stripped");
+execFileSync("strip", ["-o", stripped, program]);
+const mb = (bytes) => bytes / 1e6;
+console.log(`${"installed size (program + bundle)".padEnd(44)} built ${mb(statSync(program).size).toFixed(2)} MB, stripped ${mb(statSync(stripped).size).toFixed(2)} MB  (goal <= 3 MB)`);
 nginx.child.kill("SIGTERM");
 await sleep(300);
 rmSync(nginx.prefix, { recursive: true, force: true });
