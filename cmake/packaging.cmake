@@ -49,6 +49,10 @@ add_custom_command(
 add_custom_target(kavun_changelog ALL DEPENDS ${KAVUN_CHANGELOG_GZ})
 install(FILES ${KAVUN_DESKTOP_DIR}/copyright ${KAVUN_CHANGELOG_GZ}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${KAVUN_PACKAGE_NAME})
+# The updater reads dpkg's file lists to learn that dpkg installed it (see
+# host/updates/install_origin.hpp); lintian is told that this is on purpose.
+install(FILES ${KAVUN_DESKTOP_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${KAVUN_PACKAGE_NAME})
 
 # The Debian package. Library dependencies come from dpkg-shlibdeps; the media plug-ins the
 # web view plays audio and video through are named here, since no library links them.
@@ -58,14 +62,17 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kavun Music")
 set(CPACK_PACKAGE_CONTACT "Kavun Music <support@kavun.app>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "free desktop music player")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "free desktop music player\n"
-    "Kavun Music plays an endless feed of music: built-in collections, channels of\n"
-    "short music videos, community channels that people publish from their\n"
-    "playlists, search results and the user's own files. Media keys and the\n"
-    "desktop's sound menu control it.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The synopsis is the summary above; this is the text below it.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "Kavun Music plays an endless feed of music: built-in collections, channels of\n"
+       "short music videos, community channels that people publish from their\n"
+       "playlists, search results and the user's own files. Media keys and the\n"
+       "desktop's sound menu control it.")
+# The package installs under /usr through DESTDIR, so the install-time prefix is the real one
+# (the service unit is written with it).
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)

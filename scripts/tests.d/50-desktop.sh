@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Desktop integration: the menu entry and the AppStream metadata pass their validators and name
+# the build's version; the committed icon is the SVG's drawing; the Debian package builds,
+# passes lintian without errors, installs into a scratch root with dpkg, holds exactly the
+# expected files, starts there as a window whose class matches the entry, and removes cleanly.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR=${BUILD_DIR:-build}
+build=$(cd "$BUILD_DIR" && pwd)
+# The installed program opens a window: give it a virtual display when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+fi
+
+failures=0
+pass() { echo "ok: $*"; }
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+check() { # check <description> <command...>
+  local what=$1
+  shift
+  if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+work=$(mktemp -d)
+program_pid=""
+cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# --- entry, metadata, icon -------------------------------------------------------------------
+check "desktop-file-validate" desktop-file-validate desktop/app.kavun.music.desktop
+check "appstreamcli validate" appstreamcli validate --no-net --pedantic \
+  desktop/app.kavun.music.metainfo.xml
+check "the committed icon.png is the SVG's drawing" bash host/icons/draw-icons.sh --check
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+newest_release=$(grep -o '<release version="[^"]*"' desktop/app.kavun.music.metainfo.xml |
+  head -n1 | cut -d'"' -f2)
+changelog_version=$(sed -n '1s/^kavun-music (\([^)]*\)).*/\1/p' desktop/changelog)
+check "metainfo's newest release ($newest_release) is the build's version ($version)" \
+  test "$newest_release" = "$version"
+check "the changelog's version ($changelog_version) is the build's version" \
+  test "$changelog_version" = "$version"
+
+# --- the package -----------------------------------------------------------------------------
+cmake --build "$build" --target kavun-music kavun-services kavun_icons kavun_changelog \
+  >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
+rm -f "$build"/package/*.deb
+(cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$build"/package/kavun-music_*.deb)
+echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+
+lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 && lintian_status=0 || lintian_status=$?
+sed 's/^/  lintian: /' "$work/lintian.txt"
+check "lintian finds no error" test "$lintian_status" = 0
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libsodium23 libarchive13 libsqlite3-0 \
+  gstreamer1.0-plugins-good gstreamer1.0-libav; do
+  check "the package depends on $needed" grep -q "\b$needed\b" <<<"$depends"
+done
+
+icons=""
+for size in 16 22 24 32 48 64 128 256 512; do
+  icons+="./usr/share/icons/hicolor/${size}x${size}/apps/app.kavun.music.png"$'\n'
+done
+expected_files=$(sort <<EOF
+./usr/bin/kavun-music
+./usr/bin/kavun-services
+./usr/share/applications/app.kavun.music.desktop
+./usr/share/doc/kavun-music/changelog.gz
+./usr/share/doc/kavun-music/copyright
+${icons}./usr/share/icons/hicolor/scalable/apps/app.kavun.music.svg
+./usr/share/lintian/overrides/kavun-music
+./usr/share/metainfo/app.kavun.music.metainfo.xml
+./usr/share/systemd/user/kavun-services.service
+EOF
+)
+packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
+if [ "$packaged_files" = "$expected_files" ]; then
+  pass "the package holds exactly the expected files"
+else
+  fail "the package's files differ from the expected ones:"
+  diff <(echo "$expected_files") <(echo "$packaged_files") || true
+fi
+
+# --- install into a scratch root with dpkg ---------------------------------------------------
+root="$work/root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_in_root() {
+  dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless "$@" \
+    >>"$work/dpkg.log" 2>&1 || { sed 's/^/  dpkg: /' "$work/dpkg.log"; return 1; }
+}
+check "dpkg installs the package into the scratch root" dpkg_in_root -i "$deb"
+check "dpkg lists the installed program" grep -qx /usr/bin/kavun-music \
+  "$root/var/lib/dpkg/info/kavun-music.list"
+
+for size in 16 48 128 512; do
+  icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/app.kavun.music.png"
+  check "the ${size} px icon is a ${size} x ${size} PNG" \
+    grep -q "PNG image data, $size x $size" <<<"$(file "$icon")"
+done
+check "the service unit starts the installed kavun-services" \
+  grep -qx "ExecStart=/usr/bin/kavun-services" "$root/usr/share/systemd/user/kavun-services.service"
+entry="$root/usr/share/applications/app.kavun.music.desktop"
+check "the installed entry starts kavun-music" grep -qx "Exec=kavun-music" "$entry"
+
+# The installed program, once: a window of the class the entry names appears.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+home="$work/home"
+mkdir -p "$home"
+HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
+  XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+  "$root/usr/bin/kavun-music" >"$work/program.log" 2>&1 &
+program_pid=$!
+window_class=""
+for _ in $(seq 1 120); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
+    if [ -n "$class" ]; then window_class=$class; fi
+  done
+  [ -n "$window_class" ] && break
+  sleep 0.5
+done
+echo "window class: ${window_class:-none}"
+check "the installed program runs and shows its window" test -n "$window_class"
+check "the window's class matches StartupWMClass=$wm_class" \
+  grep -q "\"$wm_class\"" <<<"$window_class"
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+if [ -z "$window_class" ]; then sed 's/^/  program: /' "$work/program.log" | tail -n 20; fi
+
+# --- removal ---------------------------------------------------------------------------------
+check "dpkg removes the package" dpkg_in_root --purge kavun-music
+left=$(cd "$root" && find . -path ./var -prune -o -type f -print)
+check "nothing of the package is left behind" test -z "$left"
+
+[ "$failures" = 0 ] || { echo "$failures desktop check(s) failed" >&2; exit 1; }
+echo "desktop integration: all checks passed"
