@@ -8,39 +8,9 @@
 #include <system_error>
 #include <utility>
 
-#if defined(__linux__)
-#include <linux/magic.h>
-#include <sys/vfs.h>
-#endif
+#include "common/file_system_kind.hpp"
 
 namespace kavun {
-namespace {
-
-// File systems whose files are generated when read: their sizes are 0 or made up, and some
-// block or never end.
-bool generated_on_read(int fd) {
-#if defined(__linux__)
-  struct statfs info {};
-  if (::fstatfs(fd, &info) != 0) return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-#else
-  (void)fd;
-  return false;
-#endif
-}
-
-}  // namespace
 
 std::string os_error_text(int error) {
   return std::error_code(error, std::system_category()).message();

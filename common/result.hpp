@@ -49,3 +49,14 @@ template <class E = std::string>
 using Status = Result<Done, E>;
 
 }  // namespace kavun
+
+// Early return on failure: `auto value = KAVUN_TRY(parse(text));` gives the value of a
+// successful Result, or returns its error from the enclosing function, which must return a
+// Result or Status with the same error type (not usable in coroutines, which need co_return).
+// A GNU statement expression, which both GCC and Clang accept.
+#define KAVUN_TRY(...)                                                       \
+  ({                                                                         \
+    auto kavun_try_result_ = (__VA_ARGS__);                                  \
+    if (!kavun_try_result_) return ::kavun::fail(kavun_try_result_.error()); \
+    std::move(*kavun_try_result_);                                           \
+  })

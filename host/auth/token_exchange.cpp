@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/http_client.hpp"
-#include "auth/text.hpp"
-#include "logging/log.hpp"
+#include "common/logging.hpp"
+#include "common/percent_encoding.hpp"
+#include "http/fetch_async.hpp"
 
 namespace kavun::auth {
 namespace {
@@ -67,13 +67,27 @@ Result<UserInfoResponse> parse_user_info_response(const std::string& body) {
   return UserInfoResponse{std::move(*email)};
 }
 
+namespace {
+
+// Google's replies are a few KiB; a bound on the whole transfer keeps an endpoint that never
+// answers from holding a sign-in forever. Local test peers speak plain http.
+http::FetchRequest sign_in_request(const std::string& url) {
+  http::FetchRequest request;
+  request.url = url;
+  request.allow_plain_http = url.starts_with("http://");
+  request.total_limit = std::chrono::seconds(60);
+  request.max_kept_body = 1024 * 1024;
+  return request;
+}
+
+}  // namespace
+
 asio::awaitable<Result<AuthResult>> exchange_code_for_tokens(TokenRequest request,
                                                              TokenEndpoints endpoints) {
   logging::module("google_auth")->info("Exchanging code for tokens...");
-  HttpRequest token_post;
-  token_post.url = endpoints.token;
+  auto token_post = sign_in_request(endpoints.token);
   token_post.form_body = token_form(request);
-  auto token_reply = co_await perform_http(std::move(token_post));
+  auto token_reply = co_await http::fetch_async(std::move(token_post));
   if (!token_reply) co_return fail("Token request failed: " + token_reply.error());
   auto tokens = parse_token_response(token_reply->body);
   if (!tokens) co_return fail("Token parse failed: " + tokens.error());
@@ -84,10 +98,9 @@ asio::awaitable<Result<AuthResult>> exchange_code_for_tokens(TokenRequest reques
   if (!tokens->id_token) co_return fail("No id_token in response");
   if (!tokens->access_token) co_return fail("No access_token in response");
 
-  HttpRequest info_get;
-  info_get.url = endpoints.userinfo;
+  auto info_get = sign_in_request(endpoints.userinfo);
   info_get.headers.push_back("Authorization: Bearer " + *tokens->access_token);
-  auto info_reply = co_await perform_http(std::move(info_get));
+  auto info_reply = co_await http::fetch_async(std::move(info_get));
   if (!info_reply) co_return fail("UserInfo request failed: " + info_reply.error());
   auto info = parse_user_info_response(info_reply->body);
   if (!info) co_return fail("UserInfo parse failed: " + info.error());

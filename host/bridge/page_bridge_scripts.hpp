@@ -1,11 +1,12 @@
 #pragma once
-// Scripts the Linux shell adds to the top frame of the main window.
+// The page side of the command bridge: the scripts every WebKit-based shell adds to the top
+// frame of the main window (the message-handler API is the same in every WebKit port).
 //
 // The message handler lives in an isolated script world that only the top frame's shell script
 // runs in, so neither embedded frames (video players) nor any other world can reach it. The page
 // reaches it through window.postMessage to its own window, which the shell script accepts only
 // when the message comes from that same window.
-namespace kavun::platform::linux_shell {
+namespace kavun::bridge {
 
 inline constexpr const char* kBridgeWorld = "kavun-bridge";
 inline constexpr const char* kBridgeHandler = "kavun";
@@ -64,4 +65,4 @@ inline constexpr const char* kPageBridgeScript = R"JS((() => {
   });
 })();)JS";
 
-}  // namespace kavun::platform::linux_shell
+}  // namespace kavun::bridge

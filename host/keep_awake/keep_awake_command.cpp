@@ -1,5 +1,7 @@
 #include "keep_awake/keep_awake_command.hpp"
 
+#include "platform/system.hpp"
+
 namespace kavun::keep_awake {
 namespace {
 
@@ -19,11 +21,7 @@ CommandTemplate linux_command() {
 }
 
 CommandTemplate platform_command() {
-#if defined(__APPLE__)
-  return macos_command();
-#else
-  return linux_command();
-#endif
+  return platform::os_family() == platform::OsFamily::MacOS ? macos_command() : linux_command();
 }
 
 std::vector<std::string> command_line(const CommandTemplate& command, pid_t pid) {

@@ -8,6 +8,7 @@
 
 #include "common/regular_file.hpp"
 #include "logging/log.hpp"
+#include "platform/system.hpp"
 #include "updates/process.hpp"
 
 namespace kavun::updates {
@@ -90,18 +91,9 @@ std::vector<std::string> elevated_command(const ElevatedSwap& swap, Elevation el
   return argv;
 }
 
-// renameat2 with RENAME_EXCHANGE: 0, or errno (EINVAL and the like when the file system or
-// the kernel cannot exchange).
-int exchange(const fs::path& a, const fs::path& b) {
-#if defined(__linux__)
-  if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) return 0;
-  return errno;
-#else
-  (void)a;
-  (void)b;
-  return ENOTSUP;
-#endif
-}
+// One-step swap: 0, or errno (EINVAL and the like when the file system or the kernel cannot
+// exchange).
+int exchange(const fs::path& a, const fs::path& b) { return platform::exchange_paths(a, b); }
 
 bool cannot_exchange(int error) {
   return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;

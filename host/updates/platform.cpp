@@ -1,5 +1,7 @@
 #include "updates/platform.hpp"
 
+#include "platform/system.hpp"
+
 namespace kavun::updates {
 
 const std::vector<Platform>& platform_table() {
@@ -19,11 +21,11 @@ const std::vector<Platform>& platform_table() {
 }
 
 const Platform& current_platform() {
-#if defined(__APPLE__)
-  return platform_table()[1];
-#else
-  return platform_table()[0];
-#endif
+  const std::string os = platform::os_family() == platform::OsFamily::MacOS ? "darwin" : "linux";
+  for (const auto& entry : platform_table()) {
+    if (entry.os == os) return entry;
+  }
+  return platform_table().front();
 }
 
 std::vector<std::string> platform_keys(const Platform& platform) {

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/system.hpp"
+
 extern char** environ;  // NOLINT: the process environment, handed to children unchanged
 
 namespace kavun::updates {
@@ -28,13 +30,7 @@ struct Pipe {
   int write_end = -1;
   Pipe() {
     int ends[2];
-#if defined(__linux__)
-    const bool made = pipe2(ends, O_CLOEXEC) == 0;
-#else
-    const bool made = pipe(ends) == 0 && fcntl(ends[0], F_SETFD, FD_CLOEXEC) == 0 &&
-                      fcntl(ends[1], F_SETFD, FD_CLOEXEC) == 0;
-#endif
-    if (made) {
+    if (platform::open_cloexec_pipe(ends)) {
       read_end = ends[0];
       write_end = ends[1];
     }
@@ -59,13 +55,7 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
   return pointers;
 }
 
-void close_inherited(FileActions& files) {
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-  posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
-#else
-  (void)files;
-#endif
-}
+void close_inherited(FileActions& files) { platform::close_inherited_descriptors(files.actions); }
 
 int wait_for(pid_t pid) {
   int status = 0;

@@ -1,15 +1,11 @@
 #pragma once
-// The running program as the updater sees it: its path and its command-line arguments.
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "common/result.hpp"
+// The running program as the updater sees it: its path and its command-line arguments, as the
+// operating system's layer reports them.
+#include "platform/system.hpp"
 
 namespace kavun::updates {
 
-Result<std::filesystem::path> running_executable();
-// The arguments the program was started with, without the program name.
-Result<std::vector<std::string>> running_arguments();
+using platform::running_arguments;
+using platform::running_executable;
 
 }  // namespace kavun::updates

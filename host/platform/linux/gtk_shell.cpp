@@ -2,11 +2,13 @@
 
 #include <libsoup/soup.h>
 
+#include "bridge/external_links.hpp"
+#include "bridge/page_bridge_scripts.hpp"
+#include "common/url_origin.hpp"
 #include "logging/log.hpp"
 #include "platform/linux/body_stream.hpp"
-#include "platform/linux/bridge_scripts.hpp"
-#include "platform/linux/origin.hpp"
 #include "platform/linux/port_listener.hpp"
+#include "platform/linux/web_context_memory.hpp"
 
 namespace kavun::platform {
 
@@ -140,7 +142,7 @@ bool GtkShell::navigation_allowed() const {
 
 std::string GtkShell::current_origin() const {
   const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
-  return uri != nullptr ? origin_of(uri) : "";
+  return uri != nullptr ? web_origin_of(uri).value_or("") : "";
 }
 
 WebKitWebContext* GtkShell::make_web_context() {
@@ -148,7 +150,7 @@ WebKitWebContext* GtkShell::make_web_context() {
   const auto cache_dir = (setup_.web_data_dir / "cache").string();
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitWebContext* context = new_lean_web_context(data);
   g_object_unref(data);
 
   webkit_web_context_register_uri_scheme(
@@ -198,19 +200,20 @@ WebKitUserContentManager* GtkShell::make_user_content() {
     webkit_user_script_unref(script);
   };
   add_script(setup_.window.init_script.c_str(), nullptr);
-  add_script(kPageBridgeScript, nullptr);
-  add_script(kIsolatedBridgeScript, kBridgeWorld);
+  add_script(bridge::kPageBridgeScript, nullptr);
+  add_script(bridge::kIsolatedBridgeScript, bridge::kBridgeWorld);
 
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler,
-                                                                         kBridgeWorld);
-  g_signal_connect(content,
-                   (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
-                                  WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
-                     static_cast<GtkShell*>(self)->on_script_message(value, reply);
-                     return TRUE;
-                   }),
-                   this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content, bridge::kBridgeHandler, bridge::kBridgeWorld);
+  g_signal_connect(
+      content,
+      (std::string("script-message-with-reply-received::") + bridge::kBridgeHandler).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                     gpointer self) -> gboolean {
+        static_cast<GtkShell*>(self)->on_script_message(value, reply);
+        return TRUE;
+      }),
+      this);
   return content;
 }
 
@@ -445,7 +448,7 @@ gboolean GtkShell::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicy
   WebKitURIRequest* request = webkit_navigation_action_get_request(
       webkit_navigation_policy_decision_get_navigation_action(navigation));
   const std::string url = webkit_uri_request_get_uri(request);
-  if (url.starts_with("https://") || url.starts_with("http://") || url.starts_with("mailto:")) {
+  if (bridge::may_open_externally(url)) {
     if (auto opened = open_in_browser(url); !opened) {
       logging::module("window")->warn("Could not open {}: {}", url, opened.error());
     }

@@ -1,5 +1,6 @@
 // The shell operations the page relies on: window drag, the file chooser, and a few
 // window and application queries.
+#include "bridge/external_links.hpp"
 #include "platform/linux/dialog_options.hpp"
 #include "platform/linux/gtk_shell.hpp"
 
@@ -113,8 +114,7 @@ std::map<std::string, bridge::ShellOperation> GtkShell::shell_operations() {
                fail("invalid args `path` for command `shell.open`: expected a string path"));
          }
          const std::string target = args["path"].get<std::string>();
-         if (!(target.starts_with("https://") || target.starts_with("http://") ||
-               target.starts_with("mailto:"))) {
+         if (!bridge::may_open_externally(target)) {
            return respond(fail("only http, https and mailto links may be opened"));
          }
          auto opened = open_in_browser(target);

@@ -1,5 +1,5 @@
-// The libcurl client driven by asio, against a local HTTP server.
-#include "auth/http_client.hpp"
+// The HTTP client driven by asio, against a local HTTP server.
+#include "http/fetch_async.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,27 +14,36 @@
 
 #include "tests/auth/sign_in_peers.hpp"
 
-namespace kavun::auth {
+namespace kavun::http {
 namespace {
 
 using namespace std::chrono_literals;
 
 using LocalServer = kavun::testing::LocalHttpServer;
 
-asio::awaitable<void> perform_into(HttpRequest request, std::promise<Result<HttpReply>>& reply) {
-  reply.set_value(co_await perform_http(std::move(request)));
+asio::awaitable<void> perform_into(FetchRequest request, std::promise<Result<FetchReply>>& reply) {
+  reply.set_value(co_await fetch_async(std::move(request)));
 }
 
-Result<HttpReply> run(asio::io_context& context, HttpRequest request) {
-  std::promise<Result<HttpReply>> reply;
+Result<FetchReply> run(asio::io_context& context, FetchRequest request) {
+  std::promise<Result<FetchReply>> reply;
   asio::co_spawn(asio::make_strand(context), perform_into(std::move(request), reply),
                  asio::detached);
   return reply.get_future().get();
 }
 
+// The local peers speak plain http; kept bodies are bounded at 1 MiB as sign-in's are.
+FetchRequest local_request(const std::string& url) {
+  FetchRequest request;
+  request.url = url;
+  request.allow_plain_http = true;
+  request.max_kept_body = 1024 * 1024;
+  return request;
+}
+
 class HttpClientTest : public ::testing::Test {
  protected:
-  testing::TestRuntime runtime;
+  auth::testing::TestRuntime runtime;
 };
 
 TEST_F(HttpClientTest, PostsTheFormAndReadsAnyStatus) {
@@ -44,8 +53,7 @@ TEST_F(HttpClientTest, PostsTheFormAndReadsAnyStatus) {
       response.set_content("got " + request.body, "text/plain");
     });
   });
-  HttpRequest request;
-  request.url = server.url("/token");
+  auto request = local_request(server.url("/token"));
   request.form_body = "a=1&b=2";
 
   auto reply = run(runtime.context(), request);
@@ -64,8 +72,7 @@ TEST_F(HttpClientTest, FollowsRedirectsAndSendsHeaders) {
       response.set_content(request.get_header_value("Authorization"), "text/plain");
     });
   });
-  HttpRequest request;
-  request.url = server.url("/old");
+  auto request = local_request(server.url("/old"));
   request.headers = {"Authorization: Bearer t"};
 
   auto reply = run(runtime.context(), request);
@@ -92,8 +99,7 @@ TEST_F(HttpClientTest, ReadsLargeChunkedBodiesAndRefusesHugeOnes) {
       response.set_content(std::string(2 * 1024 * 1024, 'y'), "text/plain");
     });
   });
-  HttpRequest request;
-  request.url = server.url("/large");
+  auto request = local_request(server.url("/large"));
   auto reply = run(runtime.context(), request);
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(reply->body, large);
@@ -123,8 +129,7 @@ TEST_F(HttpClientTest, WaitingForTheServerLeavesTheThreadFree) {
       response.set_content(free ? "free" : "blocked", "text/plain");
     });
   });
-  HttpRequest request;
-  request.url = server.url("/slow");
+  auto request = local_request(server.url("/slow"));
 
   auto reply = run(context, request);
 
@@ -135,8 +140,7 @@ TEST_F(HttpClientTest, WaitingForTheServerLeavesTheThreadFree) {
 }
 
 TEST_F(HttpClientTest, TransportFailuresAreErrors) {
-  HttpRequest request;
-  request.url = "http://127.0.0.1:1/token";
+  auto request = local_request("http://127.0.0.1:1/token");
   auto reply = run(runtime.context(), request);
   ASSERT_FALSE(reply);
   EXPECT_NE(reply.error().find("Couldn't connect to server"), std::string::npos) << reply.error();
@@ -146,4 +150,4 @@ TEST_F(HttpClientTest, TransportFailuresAreErrors) {
 }
 
 }  // namespace
-}  // namespace kavun::auth
+}  // namespace kavun::http
