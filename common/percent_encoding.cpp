@@ -1,6 +1,6 @@
 #include "common/percent_encoding.hpp"
 
-#include <cctype>
+#include "common/utf8.hpp"
 
 namespace kavun {
 namespace {
@@ -12,61 +12,18 @@ int hex_value(char c) {
   return -1;
 }
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr char kHex[] = "0123456789ABCDEF";
 
-// Length of the valid UTF-8 sequence starting at `i`, or 0 when it is not valid.
-size_t valid_sequence_length(std::string_view s, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
+// ASCII only, whatever the C locale says about other bytes.
+bool is_ascii_alnum(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// How many bytes of an invalid sequence at `i` form its maximal subpart (at least 1).
-size_t invalid_subpart_length(std::string_view s, size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  size_t expected = 0;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    expected = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    expected = 3;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    expected = 4;
-  size_t length = 1;
-  while (length < expected && i + length < s.size()) {
-    // Check the prefix is still a valid start by testing the byte range of the next byte.
-    const auto next = static_cast<unsigned char>(s[i + length]);
-    if (next < 0x80 || next > 0xBF) break;
-    if (length == 1) {
-      if (lead == 0xE0 && next < 0xA0) break;
-      if (lead == 0xED && next > 0x9F) break;
-      if (lead == 0xF0 && next < 0x90) break;
-      if (lead == 0xF4 && next > 0x8F) break;
-    }
-    ++length;
-  }
-  return length;
+void append_escape(std::string& out, char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  out += '%';
+  out += kHex[byte >> 4];
+  out += kHex[byte & 0x0F];
 }
 
 }  // namespace
@@ -89,37 +46,33 @@ std::string percent_decode_bytes(std::string_view text) {
   return out;
 }
 
-std::string utf8_lossy(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    if (const size_t length = valid_sequence_length(bytes, i); length > 0) {
-      out.append(bytes.substr(i, length));
-      i += length;
-    } else {
-      out.append(kReplacement);
-      i += invalid_subpart_length(bytes, i);
-    }
-  }
-  return out;
-}
-
 std::string percent_decode_lossy(std::string_view text) {
   return utf8_lossy(percent_decode_bytes(text));
 }
 
 std::string percent_encode_component(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
+  out.reserve(text.size());
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
+    if (is_ascii_alnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out += c;
     } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
+      append_escape(out, c);
+    }
+  }
+  return out;
+}
+
+std::string form_encode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    if (is_ascii_alnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      out += c;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      append_escape(out, c);
     }
   }
   return out;

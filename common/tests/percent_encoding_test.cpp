@@ -30,5 +30,19 @@ TEST(PercentEncoding, EncodesEverySlashAndReservedByte) {
   EXPECT_EQ(percent_decode_lossy(percent_encode_component("/a b/ç?#%")), "/a b/ç?#%");
 }
 
+TEST(PercentEncoding, EncodesAFormValue) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"4/0Ab c*-._~é", "4%2F0Ab+c*-._%7E%C3%A9"},
+      {"a+b=c&d", "a%2Bb%3Dc%26d"},
+      {"", ""},
+  };
+  for (const auto& [value, encoded] : cases) EXPECT_EQ(form_encode(value), encoded) << value;
+}
+
+TEST(PercentEncoding, KeepsOnlyAsciiUnreservedBytes) {
+  EXPECT_EQ(percent_encode_component("AZaz09-_.~"), "AZaz09-_.~");
+  EXPECT_EQ(percent_encode_component(std::string("\xE9\x00 +", 4)), "%E9%00%20%2B");
+}
+
 }  // namespace
 }  // namespace kavun
