@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/service.hpp"
-#include "core/log.hpp"
+#include "common/logging.hpp"
 
 namespace {
 
@@ -20,7 +20,7 @@ void stop_on_signal(kavun::services::Service& service) {
   std::thread([signals, &service]() mutable {
     int received = 0;
     sigwait(&signals, &received);
-    kavun::services::logging::module("services")->info("stopping on signal {}", received);
+    kavun::logging::module("services")->info("stopping on signal {}", received);
     service.stop();
   }).detach();
 }
@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  auto log = logging::module("services");
-  auto settings = Settings::load(args, process_environment());
+  // Records go to standard error, so standard output holds only what was asked for (--help).
+  kavun::logging::init({.console = kavun::logging::Console::standard_error, .file = std::nullopt});
+  auto log = kavun::logging::module("services");
+  auto settings = Settings::load(args, kavun::process_environment());
   if (!settings) {
     std::cerr << "kavun-services: " << settings.error() << "\n\n" << settings_usage();
     return 2;
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   if (settings->auth_emulator) {
     log->warn("Auth emulator mode: unsigned ID tokens are accepted");
   }
-  for (const auto& name : ignored_emulator_variables(*settings, process_environment())) {
+  for (const auto& name : ignored_emulator_variables(*settings, kavun::process_environment())) {
     log->warn("{} is ignored: Auth emulator mode is only turned on by --auth-emulator", name);
   }
   if (settings->dev_sign_in) {

@@ -1,9 +1,8 @@
 #include "app/service.hpp"
 
-#include <arpa/inet.h>
-
 #include "auth/key_store.hpp"
 #include "auth/token_verifier.hpp"
+#include "common/loopback.hpp"
 #include "community/routes.hpp"
 #include "devauth/dev_sign_in.hpp"
 #include "media/media_routes.hpp"
@@ -11,16 +10,6 @@
 
 namespace kavun::services {
 namespace {
-
-// A literal loopback address (127.0.0.0/8 or ::1) or "localhost"; a name that merely
-// starts with "127." could resolve anywhere.
-bool loopback_host(const std::string& host) {
-  if (host == "localhost") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
-}
 
 // The music API, the media folder and, in a development set-up, the sign-in stand-ins.
 Status<> add_music_and_media(HttpServer& http, const Settings& settings,
@@ -45,7 +34,7 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
   media::add_routes(http.routes(), settings.media_dir);
   if (settings.dev_sign_in) {
     // The stand-ins hand out sign-ins without a password: only to this machine.
-    if (!loopback_host(settings.listen_host)) {
+    if (!is_loopback_host(settings.listen_host)) {
       return fail("development sign-in needs a loopback listen address");
     }
     devauth::add_routes(http.routes(), std::make_shared<devauth::DevSignIn>());
@@ -57,7 +46,7 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
 
 Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
   // Emulator mode takes unsigned tokens for any user: only this machine may send them.
-  if (settings.auth_emulator && !loopback_host(settings.listen_host)) {
+  if (settings.auth_emulator && !is_loopback_host(settings.listen_host)) {
     return fail("Auth emulator mode needs a loopback listen address");
   }
   std::unique_ptr<Service> service(new Service());

@@ -7,7 +7,8 @@
 #include <openssl/x509.h>
 #include <nlohmann/json.hpp>
 
-#include "core/log.hpp"
+#include "common/logging.hpp"
+#include "core/clock.hpp"
 
 namespace kavun::services::auth {
 namespace {
@@ -80,13 +81,7 @@ Result<KeySet> parse_key_set(const std::string& body, const std::string& cache_c
 KeyStore::KeyStore(Fetch fetch, Clock clock) : fetch_(std::move(fetch)), clock_(std::move(clock)) {}
 
 std::shared_ptr<KeyStore> KeyStore::from_url(const std::string& url) {
-  return std::make_shared<KeyStore>(
-      [url] { return fetch_over_http(url); },
-      [] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-      });
+  return std::make_shared<KeyStore>([url] { return fetch_over_http(url); }, now_seconds);
 }
 
 Result<PublicKey> KeyStore::key(const std::string& kid) {

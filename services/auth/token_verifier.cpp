@@ -1,10 +1,9 @@
 #include "auth/token_verifier.hpp"
 
-#include <chrono>
-
 #include <nlohmann/json.hpp>
 
-#include "auth/base64url.hpp"
+#include "common/base64.hpp"
+#include "core/clock.hpp"
 
 namespace kavun::services::auth {
 namespace {
@@ -53,11 +52,7 @@ TokenVerifier::TokenVerifier(VerifierSettings settings, std::shared_ptr<KeyStore
 
 std::shared_ptr<TokenVerifier> TokenVerifier::create(VerifierSettings settings,
                                                      std::shared_ptr<KeyStore> keys) {
-  return std::make_shared<TokenVerifier>(std::move(settings), std::move(keys), [] {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-  });
+  return std::make_shared<TokenVerifier>(std::move(settings), std::move(keys), now_seconds);
 }
 
 Result<std::string> TokenVerifier::verify(std::string_view token) const {

@@ -1,10 +1,8 @@
 #include "community/context.hpp"
 
-#include <chrono>
-
 #include "auth/bearer_user.hpp"
+#include "common/logging.hpp"
 #include "core/json_input.hpp"
-#include "core/log.hpp"
 
 namespace kavun::services::community {
 
@@ -36,12 +34,6 @@ Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Req
   auto body = parse_json_object(request.body);
   if (!body) return fail(error_reply(400, body.error()));
   return SignedBody{std::move(*uid), std::move(*body)};
-}
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 }  // namespace kavun::services::community

@@ -9,9 +9,10 @@
 #include <httplib.h>
 
 #include "auth/token_verifier.hpp"
+#include "common/result.hpp"
+#include "core/clock.hpp"
 #include "core/rate_limiter.hpp"
 #include "core/reply.hpp"
-#include "result.hpp"
 #include "storage/database.hpp"
 
 namespace kavun::services::community {
@@ -39,7 +40,5 @@ struct SignedBody {
   Json body;
 };
 Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request);
-
-std::int64_t now_ms();
 
 }  // namespace kavun::services::community

@@ -5,7 +5,7 @@
 #include <netinet/tcp.h>
 #include <charconv>
 
-#include "core/log.hpp"
+#include "common/logging.hpp"
 #include "core/worker_pool.hpp"
 
 namespace kavun::services {

@@ -1,31 +1,15 @@
 #include "core/settings.hpp"
 
-#include <charconv>
-#include <cstdlib>
-#include <map>
-#include <sstream>
+#include <algorithm>
+
+#include "common/options.hpp"
+#include "common/xdg_paths.hpp"
 
 namespace kavun::services {
 namespace {
 
-// One setting: its flag, its environment variable (none for settings that must be asked
-// for on the command line) and how a text value is stored.
-struct Option {
-  const char* flag;
-  const char* variable;
-  const char* help;
-  std::function<Status<>(Settings&, const std::string&)> apply;
-};
-
-Result<std::size_t> parse_count(const std::string& name, const std::string& text,
-                                std::size_t minimum) {
-  std::size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < minimum) {
-    return fail(name + " must be a whole number of at least " + std::to_string(minimum));
-  }
-  return value;
-}
+using Option = options::Option<Settings>;
+using options::parse_count;
 
 Status<> parse_listen(Settings& settings, const std::string& text) {
   const auto colon = text.rfind(':');
@@ -41,117 +25,62 @@ Status<> parse_listen(Settings& settings, const std::string& text) {
   return Done{};
 }
 
-std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> items;
-  std::stringstream stream(text);
-  std::string item;
-  while (std::getline(stream, item, ',')) {
-    const auto first = item.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
-    items.push_back(item.substr(first, item.find_last_not_of(" \t") - first + 1));
-  }
-  return items;
-}
-
-Status<> parse_flag(bool& target, const std::string& text) {
-  if (text == "1" || text == "true" || text == "yes" || text == "on") {
-    target = true;
-  } else if (text == "0" || text == "false" || text == "no" || text == "off" || text.empty()) {
-    target = false;
-  } else {
-    return fail("expected true or false, got \"" + text + "\"");
-  }
-  return Done{};
-}
-
-const std::vector<Option>& options() {
+// Every setting, in the order --help lists them.
+const std::vector<Option>& option_table() {
+  using options::count_option;
+  using options::text_option;
+  using options::toggle_option;
   static const std::vector<Option> table = {
       {"--listen", "KAVUN_SERVICES_LISTEN", "HOST:PORT to serve on (default 127.0.0.1:8787)",
        parse_listen},
-      {"--database", "KAVUN_SERVICES_DATABASE",
-       "postgresql:// URL, or a SQLite file path (default: XDG data folder)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.database = v;
-         return Done{};
-       }},
-      {"--max-body-bytes", "KAVUN_SERVICES_MAX_BODY_BYTES",
-       "largest accepted request body (default 1048576)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("max-body-bytes", v, 64);
-         if (!n) return fail(n.error());
-         s.max_body_bytes = *n;
-         return Done{};
-       }},
-      {"--workers", "KAVUN_SERVICES_WORKERS",
-       "database connections: requests that use storage at once (default 16)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("workers", v, 1);
-         if (!n) return fail(n.error());
-         s.workers = *n;
-         return Done{};
-       }},
-      {"--max-connections", "KAVUN_SERVICES_MAX_CONNECTIONS",
-       "connections served at once, one thread each (default 256)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("max-connections", v, 1);
-         if (!n) return fail(n.error());
-         s.max_connections = *n;
-         return Done{};
-       }},
-      {"--request-deadline", "KAVUN_SERVICES_REQUEST_DEADLINE",
-       "seconds for a whole request to arrive, plus one per 32 KiB of body (default 30)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("request-deadline", v, 1);
-         if (!n) return fail(n.error());
-         s.request_deadline_seconds = *n;
-         return Done{};
-       }},
-      {"--played-per-minute", "KAVUN_SERVICES_PLAYED_PER_MINUTE",
-       "play reports taken per client address and minute; 0 takes all (default 60)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("played-per-minute", v, 0);
-         if (!n) return fail(n.error());
-         s.played_per_minute = *n;
-         return Done{};
-       }},
-      {"--client-address-header", "KAVUN_SERVICES_CLIENT_ADDRESS_HEADER",
-       "header whose last entry a proxy in front sets to the client's address (for example "
-       "X-Forwarded-For); default: the connection's address",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.client_address_header = v;
-         return Done{};
-       }},
-      {"--firebase-project", "KAVUN_FIREBASE_PROJECT_ID",
-       "Firebase project id whose ID tokens are accepted",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.firebase_project = v;
-         return Done{};
-       }},
-      {"--firebase-keys-url", "KAVUN_FIREBASE_KEYS_URL",
-       "address of the token signing certificates (JSON map kid -> PEM)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.firebase_keys_url = v;
-         return Done{};
-       }},
+      text_option<Settings>("--database", "KAVUN_SERVICES_DATABASE",
+                            "postgresql:// URL, or a SQLite file path (default: XDG data folder)",
+                            &Settings::database),
+      count_option<Settings>("--max-body-bytes", "KAVUN_SERVICES_MAX_BODY_BYTES",
+                             "largest accepted request body (default 1048576)", 64,
+                             &Settings::max_body_bytes),
+      count_option<Settings>("--workers", "KAVUN_SERVICES_WORKERS",
+                             "database connections: requests that use storage at once (default 16)",
+                             1, &Settings::workers),
+      count_option<Settings>("--max-connections", "KAVUN_SERVICES_MAX_CONNECTIONS",
+                             "connections served at once, one thread each (default 256)", 1,
+                             &Settings::max_connections),
+      count_option<Settings>(
+          "--request-deadline", "KAVUN_SERVICES_REQUEST_DEADLINE",
+          "seconds for a whole request to arrive, plus one per 32 KiB of body (default 30)", 1,
+          &Settings::request_deadline_seconds),
+      count_option<Settings>(
+          "--played-per-minute", "KAVUN_SERVICES_PLAYED_PER_MINUTE",
+          "play reports taken per client address and minute; 0 takes all (default 60)", 0,
+          &Settings::played_per_minute),
+      text_option<Settings>(
+          "--client-address-header", "KAVUN_SERVICES_CLIENT_ADDRESS_HEADER",
+          "header whose last entry a proxy in front sets to the client's address (for example "
+          "X-Forwarded-For); default: the connection's address",
+          &Settings::client_address_header),
+      text_option<Settings>("--firebase-project", "KAVUN_FIREBASE_PROJECT_ID",
+                            "Firebase project id whose ID tokens are accepted",
+                            &Settings::firebase_project),
+      text_option<Settings>("--firebase-keys-url", "KAVUN_FIREBASE_KEYS_URL",
+                            "address of the token signing certificates (JSON map kid -> PEM)",
+                            &Settings::firebase_keys_url),
       // Emulator mode accepts unsigned tokens for any user, so only an explicit flag turns it
       // on: a variable left over in a shell or a service manager's environment must not.
-      {"--auth-emulator", nullptr,
-       "accept the Auth emulator's unsigned tokens (development only; needs a loopback "
-       "listen address)",
-       [](Settings& s, const std::string& v) { return parse_flag(s.auth_emulator, v); }},
+      toggle_option<Settings>("--auth-emulator", nullptr,
+                              "accept the Auth emulator's unsigned tokens (development only; "
+                              "needs a loopback listen address)",
+                              &Settings::auth_emulator),
       {"--cors-origins", "KAVUN_SERVICES_CORS_ORIGINS",
        "comma-separated page origins allowed to call (default http://localhost:3001,"
        "http://127.0.0.1:3001)",
        [](Settings& s, const std::string& v) -> Status<> {
-         s.cors_origins = split_list(v);
+         s.cors_origins = options::split_list(v);
          return Done{};
        }},
-      {"--media-dir", "KAVUN_SERVICES_MEDIA_DIR",
-       "folder served under /media: catalogue media and uploads (default: XDG data folder)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.media_dir = v;
-         return Done{};
-       }},
+      text_option<Settings>(
+          "--media-dir", "KAVUN_SERVICES_MEDIA_DIR",
+          "folder served under /media: catalogue media and uploads (default: XDG data folder)",
+          &Settings::media_dir),
       {"--media-base-url", "KAVUN_MEDIA_BASE",
        "public address of /media, used in upload answers (default http://HOST:PORT/media)",
        [](Settings& s, const std::string& v) -> Status<> {
@@ -161,90 +90,39 @@ const std::vector<Option>& options() {
          }
          return Done{};
        }},
-      {"--upload-max-bytes", "KAVUN_SERVICES_UPLOAD_MAX_BYTES",
-       "largest accepted uploaded file (default 20971520)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("upload-max-bytes", v, 1);
-         if (!n) return fail(n.error());
-         s.upload_max_bytes = *n;
-         return Done{};
-       }},
-      {"--upload-quota-bytes", "KAVUN_SERVICES_UPLOAD_QUOTA_BYTES",
-       "uploaded bytes stored per account (default 1073741824)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         auto n = parse_count("upload-quota-bytes", v, 1);
-         if (!n) return fail(n.error());
-         s.upload_quota_bytes = *n;
-         return Done{};
-       }},
-      {"--youtube-api-key", "KAVUN_YOUTUBE_API_KEY",
-       "YouTube Data API key for search and trending (prefer the variable: flags show in ps)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.youtube_api_key = v;
-         return Done{};
-       }},
-      {"--youtube-api-base", "KAVUN_YOUTUBE_API_BASE",
-       "YouTube Data API address (default https://www.googleapis.com/youtube/v3)",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.youtube_api_base = v;
-         return Done{};
-       }},
-      {"--trending-file", "KAVUN_SERVICES_TRENDING_FILE",
-       "JSON file of trending items per language for the offline index",
-       [](Settings& s, const std::string& v) -> Status<> {
-         s.trending_file = v;
-         return Done{};
-       }},
-      {"--dev-sign-in", "KAVUN_DEV_SIGN_IN",
-       "development sign-in endpoints under /dev/oauth (true/false; never in production)",
-       [](Settings& s, const std::string& v) { return parse_flag(s.dev_sign_in, v); }},
+      count_option<Settings>("--upload-max-bytes", "KAVUN_SERVICES_UPLOAD_MAX_BYTES",
+                             "largest accepted uploaded file (default 20971520)", 1,
+                             &Settings::upload_max_bytes),
+      count_option<Settings>("--upload-quota-bytes", "KAVUN_SERVICES_UPLOAD_QUOTA_BYTES",
+                             "uploaded bytes stored per account (default 1073741824)", 1,
+                             &Settings::upload_quota_bytes),
+      text_option<Settings>(
+          "--youtube-api-key", "KAVUN_YOUTUBE_API_KEY",
+          "YouTube Data API key for search and trending (prefer the variable: flags show in ps)",
+          &Settings::youtube_api_key),
+      text_option<Settings>(
+          "--youtube-api-base", "KAVUN_YOUTUBE_API_BASE",
+          "YouTube Data API address (default https://www.googleapis.com/youtube/v3)",
+          &Settings::youtube_api_base),
+      text_option<Settings>("--trending-file", "KAVUN_SERVICES_TRENDING_FILE",
+                            "JSON file of trending items per language for the offline index",
+                            &Settings::trending_file),
+      toggle_option<Settings>(
+          "--dev-sign-in", "KAVUN_DEV_SIGN_IN",
+          "development sign-in endpoints under /dev/oauth (true/false; never in production)",
+          &Settings::dev_sign_in),
   };
   return table;
 }
 
 }  // namespace
 
-EnvironmentLookup process_environment() {
-  return [](const std::string& name) -> std::optional<std::string> {
-    const char* value = std::getenv(name.c_str());  // NOLINT(concurrency-mt-unsafe): start-up only
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-  };
-}
-
 Result<Settings> Settings::load(const std::vector<std::string>& args,
-                                const EnvironmentLookup& environment) {
+                                const Environment& environment) {
   Settings settings;
-  std::map<std::string, std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::string value;
-    if (const auto eq = arg.find('='); eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-    } else if (arg == "--auth-emulator" || arg == "--dev-sign-in") {
-      value = "true";
-    } else if (i + 1 < args.size()) {
-      value = args[++i];
-    } else {
-      return fail("missing value for " + arg);
-    }
-    given[arg] = value;
+  if (auto read = options::read(option_table(), args, environment, settings); !read) {
+    return fail(read.error());
   }
-  for (const auto& option : options()) {
-    std::optional<std::string> value;
-    if (auto flag = given.find(option.flag); flag != given.end()) {
-      value = flag->second;
-      given.erase(flag);
-    } else if (option.variable != nullptr) {
-      value = environment(option.variable);
-    }
-    if (!value) continue;
-    if (auto applied = option.apply(settings, *value); !applied) {
-      return fail(std::string(option.flag) + ": " + applied.error());
-    }
-  }
-  if (!given.empty()) return fail("unknown option " + given.begin()->first);
   if (settings.database.empty()) settings.database = default_database_path(environment);
   if (settings.media_dir.empty()) settings.media_dir = default_media_dir(environment);
   if (settings.media_base_url.empty()) {
@@ -257,19 +135,12 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
   return settings;
 }
 
-std::string default_database_path(const EnvironmentLookup& environment) {
-  std::string base;
-  if (auto xdg = environment("XDG_DATA_HOME"); xdg && !xdg->empty() && xdg->front() == '/') {
-    base = *xdg;
-  } else if (auto home = environment("HOME"); home && !home->empty()) {
-    base = *home + "/.local/share";
-  } else {
-    base = ".";
-  }
-  return base + "/" + KAVUN_SERVICES_IDENTIFIER + "/kavun-services.sqlite3";
+std::string default_database_path(const Environment& environment) {
+  const auto data = xdg_folder(XdgFolder::data, environment).value_or(".");
+  return (data / KAVUN_SERVICES_IDENTIFIER / "kavun-services.sqlite3").string();
 }
 
-std::string default_media_dir(const EnvironmentLookup& environment) {
+std::string default_media_dir(const Environment& environment) {
   const auto database = default_database_path(environment);
   return database.substr(0, database.rfind('/')) + "/media";
 }
@@ -294,7 +165,7 @@ std::string redacted_database(const std::string& database) {
 }
 
 std::vector<std::string> ignored_emulator_variables(const Settings& settings,
-                                                    const EnvironmentLookup& environment) {
+                                                    const Environment& environment) {
   std::vector<std::string> ignored;
   if (settings.auth_emulator) return ignored;
   for (const char* name : {"KAVUN_FIREBASE_AUTH_EMULATOR", "FIREBASE_AUTH_EMULATOR_HOST"}) {
@@ -307,13 +178,7 @@ std::string settings_usage() {
   std::string text =
       "Usage: kavun-services [options]\n\nEach option may also come from the "
       "environment variable shown.\n\n";
-  for (const auto& option : options()) {
-    const std::string source =
-        option.variable != nullptr ? std::string(option.variable) : "flag only";
-    text +=
-        "  " + std::string(option.flag) + " VALUE  (" + source + ")\n      " + option.help + "\n";
-  }
-  return text;
+  return text + options::usage(option_table());
 }
 
 }  // namespace kavun::services

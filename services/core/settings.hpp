@@ -2,18 +2,14 @@
 // The program's settings: command-line flags first, then environment variables, then the
 // defaults. Nothing here is secret except a database URL's password, which is never logged.
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "result.hpp"
+#include "common/environment.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services {
-
-// Reads one environment variable; tests pass their own table.
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
-EnvironmentLookup process_environment();
 
 struct Settings {
   std::string listen_host = "127.0.0.1";
@@ -57,22 +53,22 @@ struct Settings {
   bool dev_sign_in = false;
 
   static Result<Settings> load(const std::vector<std::string>& args,
-                               const EnvironmentLookup& environment);
+                               const Environment& environment);
 };
 
 // The SQLite file used when no database is configured.
-std::string default_database_path(const EnvironmentLookup& environment);
+std::string default_database_path(const Environment& environment);
 
 // The database setting with any password replaced by "***", for the log.
 std::string redacted_database(const std::string& database);
 
 // The media folder used when none is configured (beside the default database).
-std::string default_media_dir(const EnvironmentLookup& environment);
+std::string default_media_dir(const Environment& environment);
 
 // Variables that once turned emulator mode on and are now ignored (only --auth-emulator
 // does), when set while the mode is off; main() warns about each.
 std::vector<std::string> ignored_emulator_variables(const Settings& settings,
-                                                    const EnvironmentLookup& environment);
+                                                    const Environment& environment);
 
 // The text printed for --help.
 std::string settings_usage();

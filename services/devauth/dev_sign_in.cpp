@@ -6,8 +6,10 @@
 #include <array>
 #include <regex>
 
-#include "auth/base64url.hpp"
-#include "core/log.hpp"
+#include "common/base64.hpp"
+#include "common/logging.hpp"
+#include "common/loopback.hpp"
+#include "core/clock.hpp"
 #include "core/reply.hpp"
 
 namespace kavun::services::devauth {
@@ -22,13 +24,13 @@ std::string random_token(std::size_t bytes) {
   if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) {
     throw std::runtime_error("no random bytes");
   }
-  return auth::base64url_encode(raw);
+  return kavun::base64url_encode(raw);
 }
 
 std::string s256(const std::string& verifier) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
-  return auth::base64url_encode(std::string(digest.begin(), digest.end()));
+  return kavun::base64url_encode(std::string(digest.begin(), digest.end()));
 }
 
 std::string html_escape(const std::string& text) {
@@ -175,9 +177,10 @@ void userinfo(DevSignIn& state, const httplib::Request& request, httplib::Respon
 }  // namespace
 
 bool is_loopback_redirect(const std::string& uri) {
-  static const std::regex kLoopback(
-      R"(http://(127\.\d{1,3}\.\d{1,3}\.\d{1,3}|localhost|\[::1\]):\d{1,5}(/[A-Za-z0-9/_.-]*)?)");
-  return std::regex_match(uri, kLoopback);
+  static const std::regex kRedirect(
+      R"(http://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9.-]+):\d{1,5}(/[A-Za-z0-9/_.-]*)?)");
+  std::smatch match;
+  return std::regex_match(uri, match, kRedirect) && is_loopback_host(match[1].str());
 }
 
 bool is_test_email(const std::string& email) {
@@ -199,7 +202,8 @@ std::string unsigned_id_token(const std::string& email, const std::string& audie
                     {"name", name},
                     {"iat", issued_at},
                     {"exp", issued_at + 3600}};
-  return auth::base64url_encode(header.dump()) + "." + auth::base64url_encode(claims.dump()) + ".";
+  return kavun::base64url_encode(header.dump()) + "." + kavun::base64url_encode(claims.dump()) +
+         ".";
 }
 
 DevSignIn::DevSignIn(Clock clock) : clock_(std::move(clock)) {}
@@ -243,9 +247,7 @@ TokenAnswer DevSignIn::exchange(const httplib::Params& form) {
     std::erase_if(tokens_, [&](const auto& entry) { return entry.second.expires < clock_(); });
     tokens_[access] = IssuedToken{pending.email, clock_() + kTokenLifetime};
   }
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
+  const auto now = now_seconds();
   return {200, Json{{"access_token", access},
                     {"id_token", unsigned_id_token(pending.email, pending.client_id, now)},
                     {"token_type", "Bearer"},

@@ -21,7 +21,7 @@
 
 #include <httplib.h>
 
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::devauth {
 
@@ -66,8 +66,8 @@ class DevSignIn {
 
 void add_routes(httplib::Server& server, std::shared_ptr<DevSignIn> state);
 
-// True for http://127.0.0.1:PORT[/path] (any 127/8 address), http://localhost:PORT and
-// http://[::1]:PORT.
+// True for http://HOST:PORT[/path] whose HOST is this machine by common/loopback.hpp's rule:
+// http://127.0.0.1:PORT (any 127/8 address), http://localhost:PORT, http://[::1]:PORT.
 bool is_loopback_redirect(const std::string& uri);
 
 // True for a plain e-mail address of a test account (letters, digits, . _ + - before "@").

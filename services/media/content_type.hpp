@@ -1,8 +1,11 @@
 #pragma once
 // Content types of media files: by file extension, else by the file's first bytes (image
 // delivery addresses such as ".../<id>/public" carry no extension).
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/content_type.hpp"
 
 namespace kavun::services::media {
 
@@ -10,11 +13,7 @@ namespace kavun::services::media {
 std::string content_type_of(std::string_view name, std::string_view head);
 
 // The type and file extension of known audio and video containers, sniffed from the first
-// bytes; empty texts when the bytes are none of them.
-struct SniffedType {
-  std::string type;
-  std::string extension;
-};
-SniffedType sniff_audio_video(std::string_view head);
+// bytes (an MPEG audio frame without a tag counts too); nothing when the bytes are none of them.
+std::optional<SniffedType> sniff_audio_video(std::string_view head);
 
 }  // namespace kavun::services::media

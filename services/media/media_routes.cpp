@@ -8,8 +8,8 @@
 #include <regex>
 #include <sstream>
 
+#include "common/logging.hpp"
 #include "core/http_server.hpp"
-#include "core/log.hpp"
 #include "media/content_type.hpp"
 #include "media/media_path.hpp"
 

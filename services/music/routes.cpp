@@ -1,12 +1,12 @@
 #include "music/routes.hpp"
 
 #include <charconv>
-#include <chrono>
 
 #include "auth/bearer_user.hpp"
+#include "common/base64.hpp"
+#include "common/logging.hpp"
+#include "core/clock.hpp"
 #include "core/json_input.hpp"
-#include "core/log.hpp"
-#include "music/base64.hpp"
 #include "music/upload_quota.hpp"
 #include "music/upload_store.hpp"
 
@@ -77,12 +77,6 @@ Reply trending(const Context& context, const httplib::Request& request) {
   return plain_reply(std::move(reply));
 }
 
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 Reply quota_exceeded(const Context& context, std::int64_t used, std::size_t size) {
   return detail_reply(413, "Upload quota exceeded: this account stores " + std::to_string(used) +
                                " of its " + std::to_string(context.upload_quota_bytes) +
@@ -150,7 +144,7 @@ Reply upload(const Context& context, const httplib::Request& request) {
     return detail_reply(413, "The file is larger than the upload limit of " +
                                  std::to_string(context.upload_max_bytes) + " bytes");
   }
-  const auto bytes = decode_base64(*encoded);
+  const auto bytes = kavun::base64_decode(*encoded);
   if (!bytes) return detail_reply(400, "audio_base64 is not valid base64");
   if (bytes->empty()) return detail_reply(400, "The file is empty");
   if (bytes->size() > context.upload_max_bytes) {

@@ -25,16 +25,16 @@ std::string sha256_hex(const std::string& bytes) {
 
 Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
   const auto sniffed = media::sniff_audio_video(std::string_view(bytes).substr(0, 16));
-  if (sniffed.type.empty()) {
+  if (!sniffed) {
     return fail(UploadFailure{UploadProblem::unsupported_type,
                               "Unsupported file type: send MP3, M4A, MP4, WAV, OGG, FLAC or "
                               "WebM audio"});
   }
   StoredUpload stored;
   stored.sha256 = sha256_hex(bytes);
-  stored.content_type = sniffed.type;
-  stored.relative_path =
-      "uploads/" + stored.sha256.substr(0, 2) + "/" + stored.sha256 + "." + sniffed.extension;
+  stored.content_type = sniffed->type;
+  stored.relative_path = "uploads/" + stored.sha256.substr(0, 2) + "/" + stored.sha256 + "." +
+                         std::string(sniffed->extension);
   return stored;
 }
 

@@ -2,9 +2,10 @@
 
 #include <httplib.h>
 
-#include <cctype>
 #include <regex>
 
+#include "common/loopback.hpp"
+#include "common/percent_encoding.hpp"
 #include "core/bounded_json.hpp"
 
 namespace kavun::services::music {
@@ -27,23 +28,11 @@ std::string best_thumbnail(const Json& snippet) {
   return {};
 }
 
-// Percent-encoding of a query value: everything but unreserved characters.
-std::string component_encode(const std::string& text) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string out;
-  for (const unsigned char c : text) {
-    if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += {'%', kHex[c >> 4], kHex[c & 15]};
-    }
-  }
-  return out;
-}
-
+// "http://HOST[:PORT]" whose host is this machine.
 bool loopback_http(const std::string& origin) {
-  static const std::regex kLoopback(R"(http://(127\.\d+\.\d+\.\d+|localhost|\[::1\])(:\d+)?)");
-  return std::regex_match(origin, kLoopback);
+  static const std::regex kHttp(R"(http://(\[[^\]]*\]|[^:/\[\]]+)(:\d+)?)");
+  std::smatch match;
+  return std::regex_match(origin, match, kHttp) && is_loopback_host(match[1].str());
 }
 
 }  // namespace
@@ -76,7 +65,7 @@ Result<Json> YouTubeApi::get(const std::string& path, const std::string& query) 
   httplib::Client client(origin_);
   client.set_connection_timeout(5, 0);
   client.set_read_timeout(10, 0);
-  const auto target = prefix_ + path + "?" + query + "&key=" + component_encode(key_);
+  const auto target = prefix_ + path + "?" + query + "&key=" + percent_encode_component(key_);
   const auto response = client.Get(target);
   if (!response)
     return fail("YouTube is unreachable (" + httplib::to_string(response.error()) + ")");
@@ -96,7 +85,7 @@ Result<std::map<std::string, std::int64_t>> YouTubeApi::durations(const Json& id
   for (const auto& id : ids) list += (list.empty() ? "" : ",") + id.get<std::string>();
   std::map<std::string, std::int64_t> seconds;
   if (list.empty()) return seconds;
-  auto videos = get("/videos", "part=contentDetails&id=" + component_encode(list));
+  auto videos = get("/videos", "part=contentDetails&id=" + percent_encode_component(list));
   if (!videos) return fail(videos.error());
   for (const auto& video : (*videos).value("items", Json::array())) {
     seconds[text_at(video, {"id"})] =
@@ -107,7 +96,7 @@ Result<std::map<std::string, std::int64_t>> YouTubeApi::durations(const Json& id
 
 Result<Json> YouTubeApi::search(const std::string& query, std::size_t limit) {
   auto found = get("/search", "part=snippet&type=video&videoCategoryId=10&maxResults=" +
-                                  std::to_string(limit) + "&q=" + component_encode(query));
+                                  std::to_string(limit) + "&q=" + percent_encode_component(query));
   if (!found) return fail(found.error());
   Json ids = Json::array();
   for (const auto& item : (*found).value("items", Json::array())) {

@@ -1,6 +1,6 @@
 #include "storage/migrations.hpp"
 
-#include <chrono>
+#include "core/clock.hpp"
 
 namespace kavun::services::storage {
 
@@ -83,12 +83,6 @@ Result<Done, SqlError> lock_schema(SqlSession& session) {
   auto locked = session.query("SELECT pg_advisory_xact_lock(8787001)");
   if (!locked) return fail(locked.error());
   return Done{};
-}
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 Result<int> current_version(Database& database) {

@@ -11,12 +11,8 @@
 namespace kavun::services {
 namespace {
 
-EnvironmentLookup table(std::map<std::string, std::string> values) {
-  return [values](const std::string& name) -> std::optional<std::string> {
-    auto found = values.find(name);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  };
+Environment table(std::map<std::string, std::string> values) {
+  return fixed_environment(std::move(values));
 }
 
 TEST(SettingsTest, DefaultsServeLoopbackWithAFileInTheXdgDataFolder) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "common/base64.hpp"
 #include "support/api_fixture.hpp"
 
 namespace kavun::services::testing {
@@ -23,21 +24,6 @@ std::string mp3_file(int seed) {
   return bytes;
 }
 
-std::string base64(const std::string& bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned triple = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) triple |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) triple |= static_cast<unsigned char>(bytes[i + 2]);
-    text.push_back(kAlphabet[(triple >> 18) & 63]);
-    text.push_back(kAlphabet[(triple >> 12) & 63]);
-    text.push_back(i + 1 < bytes.size() ? kAlphabet[(triple >> 6) & 63] : '=');
-    text.push_back(i + 2 < bytes.size() ? kAlphabet[triple & 63] : '=');
-  }
-  return text;
-}
-
 class UploadQuota : public ApiTest {
  protected:
   void SetUp() override {
@@ -47,7 +33,7 @@ class UploadQuota : public ApiTest {
   }
 
   Answer upload(int seed, const std::string& token) const {
-    const Json body{{"audio_base64", base64(mp3_file(seed))},
+    const Json body{{"audio_base64", kavun::base64_encode(mp3_file(seed))},
                     {"filename", "song.mp3"},
                     {"title", "Song"},
                     {"artist", ""},

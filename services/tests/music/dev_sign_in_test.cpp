@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "auth/base64url.hpp"
+#include "common/base64.hpp"
 #include "devauth/dev_sign_in.hpp"
 #include "local_service.hpp"
 
@@ -33,7 +33,7 @@ const std::string kRedirect = "http://127.0.0.1:45678";
 std::string challenge_of(const std::string& verifier) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
-  return auth::base64url_encode(std::string(reinterpret_cast<char*>(digest), sizeof digest));
+  return kavun::base64url_encode(std::string(reinterpret_cast<char*>(digest), sizeof digest));
 }
 
 std::string consent_query(const std::string& redirect = kRedirect) {
@@ -148,8 +148,8 @@ TEST_F(DevSignInTest, CodeTradesOnceForTokensWithTheRightVerifier) {
   const auto body = json::parse(tokens->body);
   const auto id_token = body["id_token"].get<std::string>();
   const auto first_dot = id_token.find('.');
-  const auto claims = json::parse(
-      *auth::base64url_decode(id_token.substr(first_dot + 1, id_token.rfind('.') - first_dot - 1)));
+  const auto claims = json::parse(*kavun::base64url_decode(
+      id_token.substr(first_dot + 1, id_token.rfind('.') - first_dot - 1)));
   EXPECT_EQ(claims["email"], "mai@kavun.test");
   EXPECT_EQ(claims["aud"], "dev-client");
   EXPECT_EQ(claims["email_verified"], true);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "auth/base64url.hpp"
+#include "common/base64.hpp"
 
 namespace kavun::services::testing {
 
@@ -62,7 +62,8 @@ std::string LocalService::token_for(const std::string& uid) {
                               {"iat", now - 10},
                               {"exp", now + 3600},
                               {"auth_time", now - 10}};
-  return auth::base64url_encode(header.dump()) + "." + auth::base64url_encode(claims.dump()) + ".";
+  return kavun::base64url_encode(header.dump()) + "." + kavun::base64url_encode(claims.dump()) +
+         ".";
 }
 
 httplib::Headers LocalService::bearer(const std::string& token) {

@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base64.hpp"
 #include "local_service.hpp"
 
 namespace kavun::services::testing {
@@ -27,21 +28,6 @@ std::string mp3_bytes(std::size_t size) {
   for (std::size_t i = bytes.size(); i < size; ++i)
     bytes.push_back(static_cast<char>(i * 31 % 256));
   return bytes;
-}
-
-std::string base64(const std::string& bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned triple = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) triple |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) triple |= static_cast<unsigned char>(bytes[i + 2]);
-    text.push_back(kAlphabet[(triple >> 18) & 63]);
-    text.push_back(kAlphabet[(triple >> 12) & 63]);
-    text.push_back(i + 1 < bytes.size() ? kAlphabet[(triple >> 6) & 63] : '=');
-    text.push_back(i + 2 < bytes.size() ? kAlphabet[triple & 63] : '=');
-  }
-  return text;
 }
 
 json upload_body(const std::string& encoded) {
@@ -128,7 +114,7 @@ TEST_F(MusicApiTest, UploadRoundTripGivesTheSameBytesAtThePublicUrl) {
   auto http = service_.client();
   const auto bytes = mp3_bytes(40000);
   auto result = http.Post("/api/v1/music/upload-local", LocalService::bearer(token_),
-                          upload_body(base64(bytes)).dump(), "application/json");
+                          upload_body(kavun::base64_encode(bytes)).dump(), "application/json");
   ASSERT_TRUE(result);
   ASSERT_EQ(result->status, 200) << result->body;
   const auto url = json::parse(result->body)["public_url"].get<std::string>();
@@ -145,7 +131,7 @@ TEST_F(MusicApiTest, UploadRoundTripGivesTheSameBytesAtThePublicUrl) {
 
   // The same bytes again land at the same address.
   auto again = http.Post("/api/v1/music/upload-local", LocalService::bearer(token_),
-                         upload_body(base64(bytes)).dump(), "application/json");
+                         upload_body(kavun::base64_encode(bytes)).dump(), "application/json");
   ASSERT_TRUE(again);
   EXPECT_EQ(json::parse(again->body)["public_url"], url);
 }
@@ -159,15 +145,15 @@ TEST_F(MusicApiTest, UploadRefusesWithDetail) {
     int status;
     std::string detail;
   } cases[] = {
-      {upload_body(base64(mp3_bytes(1000))).dump(), "", 401, "Not authenticated"},
-      {upload_body(base64(mp3_bytes(limit + 1))).dump(), token_, 413,
+      {upload_body(kavun::base64_encode(mp3_bytes(1000))).dump(), "", 401, "Not authenticated"},
+      {upload_body(kavun::base64_encode(mp3_bytes(limit + 1))).dump(), token_, 413,
        "The file is larger than the upload limit of 49152 bytes"},
-      {upload_body(base64(mp3_bytes(limit * 2 + 8000))).dump(), token_, 413,
+      {upload_body(kavun::base64_encode(mp3_bytes(limit * 2 + 8000))).dump(), token_, 413,
        "Request body is too large"},
       {upload_body("not base64!").dump(), token_, 400, "audio_base64 is not valid base64"},
       {upload_body("QUJD=A==").dump(), token_, 400, "audio_base64 is not valid base64"},
       {upload_body("").dump(), token_, 400, "The file is empty"},
-      {upload_body(base64("<html>not audio</html>")).dump(), token_, 415,
+      {upload_body(kavun::base64_encode("<html>not audio</html>")).dump(), token_, 415,
        "Unsupported file type: send MP3, M4A, MP4, WAV, OGG, FLAC or WebM audio"},
       {"[1,2]", token_, 400, "Request body must be a JSON object"},
       {json{{"filename", "x.mp3"}}.dump(), token_, 400, ""},

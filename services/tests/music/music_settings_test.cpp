@@ -8,12 +8,8 @@
 namespace kavun::services {
 namespace {
 
-EnvironmentLookup table(std::map<std::string, std::string> values) {
-  return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
-    const auto found = values.find(name);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  };
+Environment table(std::map<std::string, std::string> values) {
+  return fixed_environment(std::move(values));
 }
 
 TEST(MusicSettings, DefaultsKeepDevelopmentSignInOffAndDeriveTheMediaPlaces) {

@@ -7,7 +7,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "auth/base64url.hpp"
+#include "common/base64.hpp"
 
 namespace kavun::services::testing {
 namespace {
@@ -84,13 +84,14 @@ std::string TokenFactory::signed_token_with_kid(const nlohmann::json& claims,
                                                 const std::string& kid) const {
   const nlohmann::json header = {{"alg", "RS256"}, {"kid", kid}, {"typ", "JWT"}};
   const std::string text =
-      auth::base64url_encode(header.dump()) + "." + auth::base64url_encode(claims.dump());
-  return text + "." + auth::base64url_encode(sign(key_, text));
+      kavun::base64url_encode(header.dump()) + "." + kavun::base64url_encode(claims.dump());
+  return text + "." + kavun::base64url_encode(sign(key_, text));
 }
 
 std::string TokenFactory::unsigned_token(const nlohmann::json& claims) {
   const nlohmann::json header = {{"alg", "none"}, {"typ", "JWT"}};
-  return auth::base64url_encode(header.dump()) + "." + auth::base64url_encode(claims.dump()) + ".";
+  return kavun::base64url_encode(header.dump()) + "." + kavun::base64url_encode(claims.dump()) +
+         ".";
 }
 
 KeyServer::KeyServer(const nlohmann::json& document, int max_age) {
