@@ -114,40 +114,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            : serialize_response(response, keep_alive_);
   }
 
-  // Sends the head and the shared body, at most one piece at a time (the first write carries
-  // the head and the start of the body together), each within the write time-out; then the
-  // file body if there is one.
+  // Sends the head and the shared body in one write within the write time-out (the body is in
+  // memory already, so there is nothing to gain from pieces), then the file body if there is
+  // one.
   void send_memory() {
-    const size_t total = head_.size() + body_.bytes.size();
-    if (sent_ == total) {
-      sent_ = 0;
-      head_.clear();
-      body_ = {};
-      return send_file_piece();
-    }
-    // Passed by value: the write goes on after this function returns. An unused second
-    // buffer stays empty.
-    std::array<asio::const_buffer, 2> buffers;
-    size_t budget = kPiece;
-    size_t count = 0;
-    if (sent_ < head_.size()) {
-      const size_t length = std::min(head_.size() - sent_, budget);
-      buffers[count++] = asio::buffer(head_.data() + sent_, length);
-      budget -= length;
-    }
-    const size_t body_offset = sent_ > head_.size() ? sent_ - head_.size() : 0;
-    if (budget > 0 && body_offset < body_.bytes.size()) {
-      const size_t length = std::min(body_.bytes.size() - body_offset, budget);
-      buffers[count++] = asio::buffer(body_.bytes.data() + body_offset, length);
-    }
+    if (head_.empty() && body_.bytes.empty()) return send_file_piece();
+    // Passed by value: the write goes on after this function returns.
+    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_),
+                                                       asio::buffer(body_.bytes)};
     arm_write_timer();
-    asio::async_write(socket_, buffers,
-                      [self = shared_from_this()](const asio::error_code& error, size_t written) {
+    asio::async_write(socket_, buffers, large_writes,
+                      [self = shared_from_this()](const asio::error_code& error, size_t) {
                         // A client that went away is not an error of the server's.
                         if (error) return self->close();
-                        self->sent_ += written;
-                        self->send_memory();
+                        self->head_.clear();
+                        self->body_ = {};
+                        self->send_file_piece();
                       });
+  }
+
+  // Lets each system call take as much as the socket accepts instead of asio's 64 KiB.
+  static size_t large_writes(const asio::error_code& error, size_t) {
+    return error ? 0 : size_t{4} << 20;
   }
 
   // Every write must be taken by the client within the write time-out.
@@ -194,7 +182,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keep_alive_ = true;
   std::string head_;    // the answer's head (with its body when that is not shared)
   SharedBody body_;     // the shared body being sent, if any
-  size_t sent_ = 0;     // bytes of head_ and body_ written so far
   FileSpan body_file_;  // what is left of the file body being sent, if any
   std::string piece_;   // the piece of it being written
   const RequestHandler& handler_;
