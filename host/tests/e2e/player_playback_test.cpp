@@ -1,6 +1,7 @@
 // Playback in the real program against the local stack: catalogue tracks from kavun-services
-// play and follow one another, the system media player entry names the playing track, and
-// local files play through the host's media route inside the asset scope and nowhere else.
+// play and follow one another, the system media player entry names the playing track and its
+// play, pause, next and previous calls act on the player, and local files play through the
+// host's media route inside the asset scope and nowhere else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,7 @@ if (!player) return null;
 const state = player.store.get();
 const slide = state.slides[state.activeIndex];
 return slide ? { index: state.activeIndex, id: slide.id, title: slide.title,
+                 artist: slide.artist || "", artwork: slide.thumbnailUrl || "",
                  audioUrl: slide.audioUrl } : null;
 )JS";
 
@@ -124,6 +126,40 @@ class PlayerPlaybackTest : public ::testing::Test {
     return found;
   }
 
+  // The media player entry whose Metadata holds `text`, once one does (within ten seconds), or
+  // "" with what the entries held last in `seen`.
+  std::string media_player_with(const std::string& text, std::vector<std::string>& seen) const {
+    for (int i = 0; i < 50; ++i) {
+      seen.clear();
+      for (const auto& name : bus_->names()) {
+        if (!name.starts_with("org.mpris.MediaPlayer2.")) continue;
+        seen.push_back(metadata_of(name));
+        if (seen.back().find(text) != std::string::npos) return name;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return "";
+  }
+
+  [[nodiscard]] std::string metadata_of(const std::string& name) const {
+    return bus_->gdbus({"call", "--session", "--dest", name, "--object-path",
+                        "/org/mpris/MediaPlayer2", "--method",
+                        "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player",
+                        "Metadata"});
+  }
+
+  // Calls a method of the player interface, as media keys and sound menus do.
+  void call_player(const std::string& name, const std::string& method) const {
+    const auto reply = bus_->gdbus({"call", "--session", "--dest", name, "--object-path",
+                                    "/org/mpris/MediaPlayer2", "--method",
+                                    "org.mpris.MediaPlayer2.Player." + method});
+    EXPECT_EQ(reply, "()\n") << method;
+  }
+
+  static std::string title_entry(const std::string& title) {
+    return "'xesam:title': <'" + title + "'>";
+  }
+
   // Renders a short tone (and, for a video, a test picture) with ffmpeg.
   static void render_fixture(const fs::path& file, bool video) {
     fs::create_directories(file.parent_path());
@@ -181,6 +217,47 @@ TEST_F(PlayerPlaybackTest, CatalogueTracksPlayFromTheLocalStackOneAfterAnother) 
   }
   EXPECT_TRUE(named) << "no media player entry with the title " << title << " among "
                      << ::testing::PrintToString(seen);
+
+  // Next, Previous, Pause and Play from the bus act on the player, and an entry follows with
+  // the track's title, artist and artwork. (The web view registers a new entry when another
+  // audio element takes over, so the entry is looked up again after each change.)
+  const Json current = session_->execute(kActiveSlide);
+  std::string player = media_player_with(title_entry(current.at("title")), seen);
+  ASSERT_NE(player, "") << ::testing::PrintToString(seen);
+  const std::string artist = current.at("artist");
+  const std::string metadata = metadata_of(player);
+  EXPECT_NE(
+      metadata.find("'xesam:artist': <['" + (artist.empty() ? "Kavun Music" : artist) + "']>"),
+      std::string::npos)
+      << metadata;
+  const std::string artwork = current.at("artwork");
+  if (!artwork.empty()) {
+    EXPECT_NE(metadata.find("'mpris:artUrl': <'" + artwork + "'>"), std::string::npos) << metadata;
+  }
+  const int start = current.at("index");
+  const auto expect_track = [&](int index, const char* step) {
+    ASSERT_TRUE(session_->wait_until(
+        "return window.__kavunPlayer.store.get().activeIndex === " + std::to_string(index) + ";",
+        10s))
+        << step << ": the player is not at track " << index;
+    const Json playback = await_playback(kAudio);
+    EXPECT_EQ(playback.value("playing", false), true) << step << playback.dump();
+    const std::string now = session_->execute(kActiveSlide).at("title");
+    player = media_player_with(title_entry(now), seen);
+    EXPECT_NE(player, "") << step << ": no entry names " << now << " among "
+                          << ::testing::PrintToString(seen);
+  };
+  call_player(player, "Next");
+  expect_track(start + 1, "Next");
+  call_player(player, "Previous");
+  expect_track(start, "Previous");
+  call_player(player, "Pause");
+  EXPECT_TRUE(session_->wait_until(
+      "return document.querySelector('" + std::string(kAudio) + "').paused;", 10s))
+      << "Pause did not pause the audio";
+  call_player(player, "Play");
+  const Json resumed = await_playback(kAudio);
+  EXPECT_EQ(resumed.value("playing", false), true) << "Play: " << resumed.dump();
 }
 
 TEST_F(PlayerPlaybackTest, LocalFilesPlayInsideTheAssetScopeOnly) {
