@@ -18,7 +18,7 @@ DEB_PACKAGES=(
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop integration: entry and metadata validators, icon rendering, package tools, media keys
-  desktop-file-utils appstream librsvg2-bin lintian dpkg-dev file fakeroot playerctl
+  desktop-file-utils appstream librsvg2-bin lintian dpkg-dev file fakeroot playerctl x11-utils
 )
 
 missing=()
