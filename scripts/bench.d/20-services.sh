@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The community service under wrk on loopback, SQLite and PostgreSQL side by side: track
-# played (a write), track plays for 100 ids and list playlists (reads). Prints requests per
-# second, p50/p99 latency and the PostgreSQL/SQLite throughput ratio. Both backends keep
-# their durable defaults (SQLite synchronous=FULL, PostgreSQL fsync on). Then the latency of
-# requests answered while 64 clients trickle unfinished requests (the slow-client test's own
-# measurement).
+# played (a write), a track added to one's playlist (a signed write), track plays for 100 ids,
+# the public channels and list playlists (reads). Prints requests per second, p50/p99 latency
+# and the PostgreSQL/SQLite throughput ratio. Both backends keep their durable defaults (SQLite
+# synchronous=FULL, PostgreSQL fsync on). Then the same SQL straight against SQLite on the
+# same file (scripts/bench/sqlite-floor.py), the floor under the service, with the ratio. Then
+# the latency of requests answered while 64 clients trickle unfinished requests (the
+# slow-client test's own measurement).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -47,11 +49,14 @@ start_service() {  # database
 
 stop_service() { kill "$service_pid"; wait "$service_pid" 2>/dev/null || true; service_pid=""; }
 
-seed() {  # 5 playlists of 40 tracks, 100 played tracks
+seed() {  # 5 playlists of 40 tracks, each published as a channel; 100 played tracks
   local base="http://127.0.0.1:$port/api/music" id
   for p in 1 2 3 4 5; do
     id=$(curl -s -X POST "$base/playlists" -H "Authorization: Bearer $token" \
       -H 'Content-Type: application/json' -d "{\"name\":\"Bench $p\"}" | sed -E 's/.*"id":"([^"]+)".*/\1/')
+    playlist_id=$id
+    curl -s -o /dev/null -X POST "$base/publish/$id" -H "Authorization: Bearer $token" \
+      -H 'Content-Type: application/json' -d "{\"action\":\"publish\",\"genre\":\"bench\"}"
     for t in $(seq 1 40); do
       curl -s -o /dev/null -X POST "$base/playlists/$id/tracks" -H "Authorization: Bearer $token" \
         -H 'Content-Type: application/json' \
@@ -73,6 +78,18 @@ request = function()
   return wrk.format(nil, nil, nil, '{"trackId":"bench-' .. (counter % 500) .. '"}')
 end
 LUA
+# Adds one of 200 tracks to the signed-in user's playlist (an update once it is there).
+cat > "$work/add-track.lua" <<LUA
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/json"
+wrk.headers["Authorization"] = "Bearer $token"
+counter = 0
+request = function()
+  counter = counter + 1
+  local id = "bench-" .. (counter % 200)
+  return wrk.format(nil, nil, nil, '{"track":{"id":"' .. id .. '","title":"Bench","artist":"Bench","audioUrl":"yt:' .. id .. '","durationSec":200,"source":"youtube"}}')
+end
+LUA
 
 # Prints "req/s p50 p99" for one wrk run.
 measure() {  # path [wrk args...]
@@ -89,25 +106,45 @@ run_backend() {  # name database
   results["$1,played"]=$(measure /api/music/track-played -s "$work/played.lua")
   results["$1,plays"]=$(measure "/api/music/track-plays?ids=$ids")
   results["$1,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
+  results["$1,channels"]=$(measure /api/music/public-channels)
+  results["$1,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s "$work/add-track.lua")
   stop_service
 }
 
 run_backend sqlite "$work/bench.sqlite3"
+plain_ids=$(seq -s, -f 't%g' 1 100)
+python3 scripts/bench/sqlite-floor.py "$work/bench.sqlite3" "$playlist_id" bench-user "$plain_ids" \
+  "$SECONDS_EACH" > "$work/floor.txt"
 KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
 run_backend postgres "$(cat "$work/pg/url")"
 
 echo "kavun-services, wrk -t2 -c$CONNECTIONS -d${SECONDS_EACH}s on loopback ($(nproc) cores)"
 printf '%-34s %26s %26s %9s\n' "request" "SQLite req/s p50 p99" "PostgreSQL req/s p50 p99" "PG/SQLite"
-for op in played plays playlists; do
-  case $op in
-    played) label="POST track-played" ;;
-    plays) label="GET track-plays (100 ids)" ;;
-    playlists) label="GET playlists (5 x 40 tracks)" ;;
+label_of() {
+  case $1 in
+    played) echo "POST track-played" ;;
+    add-track) echo "POST playlist track (signed)" ;;
+    plays) echo "GET track-plays (100 ids)" ;;
+    channels) echo "GET public-channels (5)" ;;
+    playlists) echo "GET playlists (5 x 40 tracks)" ;;
   esac
+}
+for op in played add-track plays channels playlists; do
+  label=$(label_of $op)
   read -r s_rps s_p50 s_p99 <<< "${results[sqlite,$op]}"
   read -r p_rps p_p50 p_p99 <<< "${results[postgres,$op]}"
   ratio=$(awk -v a="$p_rps" -v b="$s_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   printf '%-34s %10s %7s %7s %10s %7s %7s %9s\n' "$label" "$s_rps" "$s_p50" "$s_p99" "$p_rps" "$p_p50" "$p_p99" "$ratio"
+done
+
+echo
+echo "the same SQL straight against SQLite (python3 sqlite3, one connection, one transaction per request, same file and settings) beside the service (wrk, $CONNECTIONS connections); ratio = service/direct per second"
+printf '%-34s %26s %26s %9s\n' "request" "service req/s p50 p99" "SQLite direct/s p50 p99" "ratio"
+for op in plays channels add-track; do
+  read -r s_rps s_p50 s_p99 <<< "${results[sqlite,$op]}"
+  read -r _ f_rps f_p50 f_p99 <<< "$(grep "^$op " "$work/floor.txt")"
+  ratio=$(awk -v a="$s_rps" -v b="$f_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+  printf '%-34s %10s %7s %7s %10s %7s %7s %9s\n' "$(label_of $op)" "$s_rps" "$s_p50" "$s_p99" "$f_rps" "$f_p50" "$f_p99" "$ratio"
 done
 
 slow_test="$BUILD_DIR/services/tests/kavun_services_limits_tests"

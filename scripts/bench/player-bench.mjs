@@ -1,10 +1,12 @@
-// Playback figures of the real program beside Chromium in app mode running the same UI against
-// the same local stack (kavun-services with the demo media on 127.0.0.1:8787):
+// Playback figures of the real program beside Chromium in app mode and WebKitGTK's MiniBrowser
+// running the same UI against the same local stack (kavun-services with the demo media on
+// 127.0.0.1:8787):
 //   - click to sound: from onPlayTracks to the audio element's "playing", for tracks never
 //     loaded and for the same tracks again (cached);
 //   - the gap from "ended" to the next "playing" while the feed advances on its own;
-//   - total PSS of the program and its helper processes after 10 and after N tracks, each
-//     track advanced by seeking to its last second.
+//   - total PSS of the program and its helper processes once a track plays, after 10 and after
+//     N tracks, each track advanced by seeking to its last second; the program's PSS over each
+//     reference's is printed with the goal it is held to.
 // Prints figures; asserts nothing.
 //
 //   node scripts/bench/player-bench.mjs <build-folder> <ui-out-folder>
@@ -111,8 +113,11 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
-// The program through WebKitWebDriver; its processes are the driver's descendants.
-async function openProgram(home) {
+const MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+// A WebKitGTK browser through WebKitWebDriver (the program, or MiniBrowser sent to `url`); its
+// processes are the driver's descendants.
+async function openThroughDriver(name, binary, args, home, url) {
   const port = await freePort();
   const env = {
     ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state"),
@@ -123,11 +128,12 @@ async function openProgram(home) {
     try { await webdriver(port, "GET", "/status"); break; } catch { await sleep(50); }
   }
   const { sessionId } = await webdriver(port, "POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: join(buildDir, "kavun-music"), args: ["--automation"] } } },
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
   });
   await webdriver(port, "POST", `/session/${sessionId}/timeouts`, { script: 120_000 });
+  if (url) await webdriver(port, "POST", `/session/${sessionId}/url`, { url });
   return {
-    name: "kavun-music (WebKitGTK)",
+    name,
     async run(body, ...args) {
       const script = `const done = arguments[arguments.length - 1];
         const args = Array.prototype.slice.call(arguments, 0, -1);
@@ -141,6 +147,12 @@ async function openProgram(home) {
     },
   };
 }
+
+const openProgram = (home) =>
+  openThroughDriver("kavun-music (WebKitGTK)", join(buildDir, "kavun-music"), ["--automation"], home);
+const openMiniBrowser = (home) =>
+  openThroughDriver("MiniBrowser (reference)", MINIBROWSER, ["--automation", "--autoplay-policy=allow"], home,
+    "http://localhost:3001/");
 
 // Chromium in app mode on the same UI served at http://localhost:3001; its processes are the
 // browser process (found by its profile folder) and that one's descendants.
@@ -186,11 +198,13 @@ const quantile = (xs, q) => {
 };
 
 async function measure(browser, catalogue) {
-  const figures = { clickUncached: [], clickCached: [], gaps: [], pss10: NaN, pssEnd: NaN, advanced: 0, errors: [] };
+  const figures = { clickUncached: [], clickCached: [], gaps: [], pssPlaying: NaN, pss10: NaN, pssEnd: NaN, advanced: 0, errors: [] };
   // The first script may meet the page between documents: ask again.
   let ready = false;
   for (let i = 0; i < 5 && !ready; i++) ready = (await browser.run(PLAYER_READY).catch(() => false)) === true;
   if (!ready) throw new Error(`${browser.name}: the player did not start`);
+  await sleep(1000);
+  figures.pssPlaying = browser.pss();
   await browser.run(INSTALL_PROBES);
   for (const track of catalogue.fresh) figures.clickUncached.push(await browser.run(CLICK_TO_SOUND, [track]));
   for (const track of catalogue.fresh) figures.clickCached.push(await browser.run(CLICK_TO_SOUND, [track]));
@@ -261,8 +275,11 @@ try {
   await sleep(1000);
   const ui = await startStaticServer(outDir, 3001);
   try {
-    const reference = await openChromium(join(work, "chromium-profile"));
-    try { results.push([reference.name, await measure(reference, catalogue)]); } finally { await reference.close(); }
+    for (const open of [openChromium, openMiniBrowser]) {
+      const reference = await open(join(work, `${open.name}-profile`));
+      try { results.push([reference.name, await measure(reference, catalogue)]); } finally { await reference.close(); }
+      await sleep(1000);
+    }
   } finally {
     await ui.close();
   }
@@ -280,6 +297,7 @@ const rows = [
   ["ended to next playing: p95", (f) => ms(quantile(f.gaps, 0.95))],
   ["ended to next playing: max", (f) => ms(Math.max(...f.gaps))],
   ["  (track changes measured)", (f) => String(f.gaps.length)],
+  ["total PSS once a track plays", (f) => mib(f.pssPlaying)],
   ["total PSS after 10 tracks", (f) => mib(f.pss10)],
   ["total PSS at the end", (f) => mib(f.pssEnd)],
   ["  (tracks advanced)", (f) => String(f.advanced)],
@@ -287,6 +305,15 @@ const rows = [
 ];
 console.log(`${"".padEnd(44)}${results.map(([name]) => name.padEnd(28)).join("")}`);
 for (const [label, show] of rows) console.log(`${label.padEnd(44)}${results.map(([, f]) => show(f).padEnd(28)).join("")}`);
+// The memory goals: the program against each reference, once a track plays.
+const ours = results[0]?.[1];
+for (const [name, f] of results.slice(1)) {
+  const goal = name.startsWith("Chromium") ? "<= 0.6" : "<= 0.8";
+  for (const [label, key] of [["once a track plays", "pssPlaying"], ["after 10 tracks", "pss10"]]) {
+    const ratio = ours ? ours[key] / f[key] : NaN;
+    console.log(`PSS ${label}: ours ${mib(ours?.[key])} / ${name} ${mib(f[key])} = ratio ${Number.isFinite(ratio) ? ratio.toFixed(2) : "n/a"}  (goal ${goal})`);
+  }
+}
 for (const [name, f] of results) {
   if (f.errors.length) console.log(`${name}: media errors ${f.errors.slice(0, 10).join(", ")}`);
 }
