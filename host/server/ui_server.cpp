@@ -32,7 +32,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
         handler_(handler),
         options_(options) {}
 
-  void start() { read_head(); }
+  void start() {
+    // Writes are tried at once and finished asynchronously only when the socket is full.
+    asio::error_code ignored;
+    socket_.non_blocking(true, ignored);
+    read_head();
+  }
   void close() {
     asio::error_code ignored;
     timer_.cancel();
@@ -114,23 +119,37 @@ class Connection : public std::enable_shared_from_this<Connection> {
                            : serialize_response(response, keep_alive_);
   }
 
-  // Sends the head and the shared body in one write within the write time-out (the body is in
-  // memory already, so there is nothing to gain from pieces), then the file body if there is
-  // one.
+  // Sends the head and the shared body, then the file body if there is one. Most answers fit
+  // in the socket's buffer and are written here at once, with no time-out or handler to set
+  // up; what the socket does not take goes out in one write within the write time-out.
   void send_memory() {
-    if (head_.empty() && body_.bytes.empty()) return send_file_piece();
-    // Passed by value: the write goes on after this function returns.
-    const std::array<asio::const_buffer, 2> buffers = {asio::buffer(head_),
-                                                       asio::buffer(body_.bytes)};
+    asio::error_code error;
+    while (sent_ < unsent_total() && !error) sent_ += socket_.write_some(unsent(), error);
+    if (sent_ == unsent_total()) return memory_sent();
+    // A client that went away is not an error of the server's.
+    if (error != asio::error::would_block) return close();
     arm_write_timer();
-    asio::async_write(socket_, buffers, large_writes,
-                      [self = shared_from_this()](const asio::error_code& error, size_t) {
-                        // A client that went away is not an error of the server's.
+    asio::async_write(socket_, unsent(), large_writes,
+                      [self = shared_from_this()](const asio::error_code& error, size_t written) {
                         if (error) return self->close();
-                        self->head_.clear();
-                        self->body_ = {};
-                        self->send_file_piece();
+                        self->sent_ += written;
+                        self->memory_sent();
                       });
+  }
+
+  [[nodiscard]] size_t unsent_total() const { return head_.size() + body_.bytes.size(); }
+
+  // What is left of the head and the shared body; returned by value, as a write keeps it.
+  [[nodiscard]] std::array<asio::const_buffer, 2> unsent() const {
+    if (sent_ < head_.size()) return {asio::buffer(head_) + sent_, asio::buffer(body_.bytes)};
+    return {asio::buffer(body_.bytes) + (sent_ - head_.size()), asio::const_buffer()};
+  }
+
+  void memory_sent() {
+    sent_ = 0;
+    head_.clear();
+    body_ = {};
+    send_file_piece();
   }
 
   // Lets each system call take as much as the socket accepts instead of asio's 64 KiB.
@@ -182,6 +201,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keep_alive_ = true;
   std::string head_;    // the answer's head (with its body when that is not shared)
   SharedBody body_;     // the shared body being sent, if any
+  size_t sent_ = 0;     // bytes of head_ and body_ written so far
   FileSpan body_file_;  // what is left of the file body being sent, if any
   std::string piece_;   // the piece of it being written
   const RequestHandler& handler_;
