@@ -29,8 +29,15 @@ if(TARGET kavun-services)
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
 endif()
 
-install(FILES ${KAVUN_DESKTOP_DIR}/app.kavun.music.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry starts the program by its installed path: ~/.local/bin, say, is not on every
+# session's search path.
+install(CODE "
+  set(entry \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/app.kavun.music.desktop\")
+  file(READ \"${KAVUN_DESKTOP_DIR}/app.kavun.music.desktop\" text)
+  string(REPLACE \"\nExec=kavun-music\n\" \"\nExec=\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kavun-music\n\" text \"\${text}\")
+  file(WRITE \"\${entry}\" \"\${text}\")
+  message(STATUS \"Installing: \${entry}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")")
 install(FILES ${KAVUN_DESKTOP_DIR}/app.kavun.music.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KAVUN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

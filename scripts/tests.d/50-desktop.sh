@@ -107,15 +107,18 @@ done
 check "the service unit starts the installed kavun-services" \
   grep -qx "ExecStart=/usr/bin/kavun-services" "$root/usr/share/systemd/user/kavun-services.service"
 entry="$root/usr/share/applications/app.kavun.music.desktop"
-check "the installed entry starts kavun-music" grep -qx "Exec=kavun-music" "$entry"
+check "the installed entry is valid" desktop-file-validate "$entry"
+check "the installed entry starts the installed program" \
+  grep -qx "Exec=/usr/bin/kavun-music" "$entry"
 
-# The installed program, once: a window of the class the entry names appears.
+# The installed program, started as the entry says, once: a window of the class the entry
+# names appears.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 home="$work/home"
 mkdir -p "$home"
 HOME="$home" XDG_DATA_HOME="$home/.local/share" XDG_STATE_HOME="$home/.local/state" \
   XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-  "$root/usr/bin/kavun-music" >"$work/program.log" 2>&1 &
+  "$root$(sed -n 's/^Exec=//p' "$entry")" >"$work/program.log" 2>&1 &
 program_pid=$!
 window_class=""
 for _ in $(seq 1 120); do
