@@ -1,6 +1,6 @@
 #include "app/async_runtime.hpp"
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 
 namespace kavun::app {
 

@@ -15,9 +15,9 @@
 #include "app/trusted_origins.hpp"
 #include "assets/asset_scope.hpp"
 #include "bundle/page_policy.hpp"
+#include "common/logging.hpp"
 #include "config/app_config.hpp"
 #include "config/app_paths.hpp"
-#include "logging/log.hpp"
 #include "media/local_media_server.hpp"
 #include "server/bundle_handler.hpp"
 #include "server/ui_server.hpp"
@@ -44,7 +44,7 @@ bool has_flag(int argc, char** argv, const char* flag) {
 
 Result<AppContext> assemble_context() {
   auto config = config::make_app_config();
-  auto paths = config::resolve_app_paths(config.identity.identifier);
+  auto paths = config::resolve_app_paths(config.identity.identifier, process_environment());
   if (!paths) return fail(paths.error());
   return AppContext{std::move(config), std::move(*paths)};
 }
@@ -122,10 +122,11 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
     return 101;
   }
   AppContext context = std::move(assembled->value());
-  logging::init(context.paths.log_dir, "kavun-music.log");
+  logging::init({.console = logging::Console::standard_output,
+                 .file = context.paths.log_dir / "kavun-music.log"});
   // An update that ended half-way (a crash, a power cut) is finished or undone first.
   updates::recover_interrupted_install_of_running_program(updates::current_platform());
-  const auto trusted_origins = trusted_page_origins(context.config, auth::process_environment());
+  const auto trusted_origins = trusted_page_origins(context.config, process_environment());
   trust_origins(context.config.capability, trusted_origins);
 
   // The UI server answers from its own thread before the window exists.

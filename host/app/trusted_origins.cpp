@@ -8,7 +8,7 @@
 namespace kavun::app {
 
 std::vector<std::string> trusted_page_origins(const config::AppConfig& config,
-                                              const auth::Environment& environment) {
+                                              const Environment& environment) {
   std::vector<std::string> origins = {config.ui_origin};
   const auto frontend = web_origin_of(auth::get_frontend_base(environment));
   if (frontend && std::find(origins.begin(), origins.end(), *frontend) == origins.end()) {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "auth/environment.hpp"
+#include "common/environment.hpp"
 #include "config/app_config.hpp"
 
 namespace kavun::app {
 
 std::vector<std::string> trusted_page_origins(const config::AppConfig& config,
-                                              const auth::Environment& environment);
+                                              const Environment& environment);
 
 }  // namespace kavun::app

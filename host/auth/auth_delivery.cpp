@@ -1,8 +1,8 @@
 #include "auth/auth_delivery.hpp"
 
 #include "auth/text.hpp"
+#include "common/logging.hpp"
 #include "common/percent_encoding.hpp"
-#include "logging/log.hpp"
 
 namespace kavun::auth {
 namespace {

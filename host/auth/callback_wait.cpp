@@ -11,8 +11,8 @@
 #include <asio/write.hpp>
 
 #include "auth/query_param.hpp"
+#include "common/logging.hpp"
 #include "common/percent_encoding.hpp"
-#include "logging/log.hpp"
 
 namespace kavun::auth {
 namespace {

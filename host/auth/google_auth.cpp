@@ -14,7 +14,7 @@
 #include "auth/pkce.hpp"
 #include "auth/text.hpp"
 #include "auth/token_exchange.hpp"
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 
 namespace kavun::auth {
 namespace {

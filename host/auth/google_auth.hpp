@@ -7,9 +7,9 @@
 #include <asio/io_context.hpp>
 
 #include "auth/callback_wait.hpp"
-#include "auth/environment.hpp"
 #include "auth/google_credentials.hpp"
 #include "bridge/host_services.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 
 namespace kavun::auth {

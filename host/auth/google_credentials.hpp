@@ -3,7 +3,7 @@
 // that completes the sign-in is served.
 #include <string>
 
-#include "auth/environment.hpp"
+#include "common/environment.hpp"
 #include "common/result.hpp"
 
 namespace kavun::auth {

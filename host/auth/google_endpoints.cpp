@@ -1,11 +1,11 @@
 #include "auth/google_endpoints.hpp"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <memory>
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
+#include "common/loopback.hpp"
 
 namespace kavun::auth {
 namespace {
@@ -21,14 +21,6 @@ std::string url_part(CURLU* url, CURLUPart part) {
   std::string value = text;
   curl_free(text);
   return value;
-}
-
-bool is_loopback_host(const std::string& host) {
-  in_addr address{};
-  if (::inet_pton(AF_INET, host.c_str(), &address) == 1) {
-    return (ntohl(address.s_addr) >> 24) == 127;  // 127.0.0.0/8
-  }
-  return host == "localhost" || host == "[::1]";
 }
 
 std::string setting(const Environment& environment, const char* name, const char* fallback) {

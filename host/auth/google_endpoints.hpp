@@ -3,7 +3,7 @@
 // addresses; development and tests may point them elsewhere through the environment.
 #include <string>
 
-#include "auth/environment.hpp"
+#include "common/environment.hpp"
 
 namespace kavun::auth {
 

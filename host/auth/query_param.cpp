@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "auth/text.hpp"
 #include "common/percent_encoding.hpp"
+#include "common/utf8.hpp"
 
 namespace kavun::auth {
 namespace {

@@ -5,14 +5,8 @@
 
 namespace kavun::auth {
 
-bool is_valid_utf8(std::string_view text);
-
 // The first `count` characters of a UTF-8 text (all of it when shorter).
 std::string first_characters(std::string_view text, size_t count);
-
-// application/x-www-form-urlencoded form of one value: letters, digits and "*-._" stay,
-// a blank becomes "+", every other byte becomes %XX.
-std::string form_encode(std::string_view text);
 
 // `text` made safe inside a single-quoted script string: backslashes, quotes and line breaks
 // are escaped. Ordinary addresses pass unchanged.

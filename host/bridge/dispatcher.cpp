@@ -6,7 +6,7 @@
 
 #include <asio/post.hpp>
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 
 namespace kavun::bridge {
 namespace {

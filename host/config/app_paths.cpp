@@ -1,27 +1,16 @@
 #include "config/app_paths.hpp"
 
-#include <cstdlib>
+#include "common/xdg_paths.hpp"
 
 namespace kavun::config {
-namespace {
 
-std::filesystem::path xdg_dir(const char* variable, const std::filesystem::path& home,
-                              const char* fallback) {
-  const char* value = std::getenv(variable);
-  // XDG asks to ignore relative values.
-  if (value != nullptr && value[0] == '/') return value;
-  return home / fallback;
-}
-
-}  // namespace
-
-Result<AppPaths> resolve_app_paths(const std::string& identifier) {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] == '\0') return fail("no home folder (HOME is not set)");
-  const std::filesystem::path home_dir = home;
+Result<AppPaths> resolve_app_paths(const std::string& identifier, const Environment& environment) {
+  const auto home = environment("HOME");
+  if (!home || home->empty()) return fail("no home folder (HOME is not set)");
+  // With HOME set, every XDG folder has at least its default.
   return AppPaths{
-      .data_dir = xdg_dir("XDG_DATA_HOME", home_dir, ".local/share") / identifier,
-      .log_dir = xdg_dir("XDG_STATE_HOME", home_dir, ".local/state") / identifier / "logs",
+      .data_dir = *xdg_folder(XdgFolder::data, environment) / identifier,
+      .log_dir = *xdg_folder(XdgFolder::state, environment) / identifier / "logs",
   };
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/environment.hpp"
 #include "common/result.hpp"
 
 namespace kavun::config {
@@ -12,8 +13,8 @@ struct AppPaths {
   std::filesystem::path log_dir;   // where the log file is written
 };
 
-// Linux: $XDG_DATA_HOME/<identifier> (default ~/.local/share) and
-// $XDG_STATE_HOME/<identifier>/logs (default ~/.local/state).
-Result<AppPaths> resolve_app_paths(const std::string& identifier);
+// $XDG_DATA_HOME/<identifier> (default ~/.local/share) and $XDG_STATE_HOME/<identifier>/logs
+// (default ~/.local/state). Fails without a home folder.
+Result<AppPaths> resolve_app_paths(const std::string& identifier, const Environment& environment);
 
 }  // namespace kavun::config

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "common/percent_encoding.hpp"
+#include "common/utf8.hpp"
 #include "files/file_names.hpp"
 #include "files/folder_reader.hpp"
 
@@ -15,11 +15,6 @@ namespace {
 constexpr std::array<std::string_view, 14> kAudioExtensions = {"mp3", "flac", "m4a", "wav",  "ogg",
                                                                "aac", "opus", "wma", "aiff", "mp4",
                                                                "mov", "webm", "mkv", "m4v"};
-
-bool is_valid_utf8(std::string_view text) {
-  // Lossy decoding changes a text exactly when it holds an invalid sequence.
-  return utf8_lossy(text) == text;
-}
 
 std::string ascii_lower(std::string_view text) {
   std::string lower(text);

@@ -1,6 +1,6 @@
 #include "updates/install_recovery.hpp"
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 #include "updates/bundle_swap.hpp"
 #include "updates/folder_lock.hpp"
 #include "updates/running_program.hpp"

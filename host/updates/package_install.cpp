@@ -3,7 +3,7 @@
 #include <fstream>
 #include <vector>
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 #include "updates/archive_extract.hpp"
 #include "updates/bundle_swap.hpp"
 #include "updates/install_recovery.hpp"

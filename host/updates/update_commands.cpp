@@ -1,6 +1,6 @@
 #include "updates/update_commands.hpp"
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 #include "updates/process.hpp"
 
 namespace kavun {

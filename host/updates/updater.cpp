@@ -1,6 +1,6 @@
 #include "updates/updater.hpp"
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 #include "updates/package_install.hpp"
 #include "updates/running_program.hpp"
 #include "updates/signed_release.hpp"

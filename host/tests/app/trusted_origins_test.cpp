@@ -19,7 +19,7 @@ TEST(TrustedOrigins, TheConfiguredFrontendIsTrustedBesideTheUiServer) {
       {{{"DESKTOP_FRONTEND_URL", ""}}, {"http://localhost:3001"}},
   };
   for (const auto& [variables, origins] : cases) {
-    EXPECT_EQ(trusted_page_origins(config, auth::fixed_environment(variables)), origins)
+    EXPECT_EQ(trusted_page_origins(config, fixed_environment(variables)), origins)
         << (variables.empty() ? "(none)" : variables.begin()->second);
   }
 }

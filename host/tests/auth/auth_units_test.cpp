@@ -1,7 +1,6 @@
 // Pure parts of the sign-in module: PKCE, consent address, redirect parsing, settings,
 // token replies and the navigation scripts.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "auth/auth_delivery.hpp"
 #include "auth/consent_url.hpp"
@@ -129,17 +128,6 @@ TEST(CredentialsTest, FrontendBaseFromTheEnvironment) {
       "http://localhost:5173");
 }
 
-TEST(EnvironmentTest, ProcessVariableThatIsNotUtf8CountsAsAbsent) {
-  ::setenv("KAVUN_TEST_NOT_UTF8", "abc\xff", 1);
-  ::setenv("KAVUN_TEST_EMPTY", "", 1);
-  const auto environment = process_environment();
-  EXPECT_EQ(environment("KAVUN_TEST_NOT_UTF8"), std::nullopt);
-  EXPECT_EQ(environment("KAVUN_TEST_EMPTY"), "");
-  EXPECT_EQ(environment("KAVUN_TEST_NEVER_SET"), std::nullopt);
-  ::unsetenv("KAVUN_TEST_NOT_UTF8");
-  ::unsetenv("KAVUN_TEST_EMPTY");
-}
-
 TEST(EndpointsTest, GooglesAddressesByDefault) {
   const auto endpoints = resolve_google_endpoints(fixed_environment({}));
   EXPECT_EQ(endpoints.authorization, "https://accounts.google.com/o/oauth2/v2/auth");
@@ -201,8 +189,7 @@ TEST(DeliveryTest, ScriptsCarryTheOutcomeInTheFragment) {
             R"({"id_token":"i","access_token":"a","email":"e"})");
 }
 
-TEST(TextTest, FormEncodingAndCharacterCut) {
-  EXPECT_EQ(form_encode("4/0Ab c*-._~é"), "4%2F0Ab+c*-._%7E%C3%A9");
+TEST(TextTest, CharacterCut) {
   EXPECT_EQ(first_characters("123456789012345", 12), "123456789012");
   EXPECT_EQ(first_characters("short", 12), "short");
   EXPECT_EQ(first_characters("ééé", 2), "éé");
