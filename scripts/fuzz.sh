@@ -47,8 +47,8 @@ for target in "${targets[@]}"; do
     exit 1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  summary+=("$(printf '%-24s %10s runs  %6s execs/s' "$target" "${runs:-?}" \
-    "$(( ${runs:-0} / (seconds > 0 ? seconds : 1) ))")")
+  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  summary+=("$(printf '%-24s %10s runs  %6s execs/s' "$target" "${runs:-?}" "${speed:-?}")")
 done
 
 echo "== no findings"
