@@ -8,7 +8,7 @@
 
 #include "common/base64.hpp"
 #include "devauth/dev_sign_in.hpp"
-#include "local_service.hpp"
+#include "support/service_harness.hpp"
 
 namespace kavun::services::testing {
 namespace {
@@ -42,9 +42,12 @@ std::string consent_query(const std::string& redirect = kRedirect) {
          challenge_of(kVerifier) + "&code_challenge_method=S256";
 }
 
+// Development sign-in keeps its codes in memory, so one backend is enough.
 class DevSignInTest : public ::testing::Test {
  protected:
-  LocalService service_{[](Settings& s) { s.dev_sign_in = true; }};
+  void SetUp() override { ASSERT_EQ(service_.unavailable(), ""); }
+
+  ServiceHarness service_{Backend::sqlite, {.adjust = [](Settings& s) { s.dev_sign_in = true; }}};
 
   // Approves the test account and gives the code from the redirect.
   std::string code_for(const std::string& email) {
@@ -70,7 +73,8 @@ class DevSignInTest : public ::testing::Test {
 };
 
 TEST(DevSignInSetting, IsOffUnlessTurnedOn) {
-  LocalService service;
+  const ServiceHarness service(Backend::sqlite);
+  ASSERT_EQ(service.unavailable(), "");
   auto http = service.client();
   auto result = http.Get("/dev/oauth/authorize?" + consent_query());
   ASSERT_TRUE(result);
@@ -101,7 +105,7 @@ TEST_F(DevSignInTest, AuthorizationPageListsTestAccountsAndChecksTheRequest) {
   EXPECT_NE(page->body.find("dev@kavun.test"), std::string::npos);
   EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
             "default-src 'none'; style-src 'unsafe-inline'; form-action 'self' " + kRedirect);
-  for (const std::string bad :
+  for (const std::string& bad :
        {consent_query("https://evil.example:1234"), consent_query("http://10.0.0.1:80"),
         consent_query("http://127.0.0.1:80@evil.example"),
         std::string("client_id=x&redirect_uri=http%3A%2F%2F127.0.0.1%3A1")}) {

@@ -2,8 +2,9 @@
 // the media folder.
 #include <gtest/gtest.h>
 
-#include "local_service.hpp"
 #include "media/media_path.hpp"
+#include "support/service_harness.hpp"
+#include "support/write_file.hpp"
 
 namespace kavun::services::testing {
 namespace {
@@ -18,6 +19,7 @@ std::string numbered_bytes(std::size_t size) {
 class MediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_EQ(service_.unavailable(), "");
     write_file(service_.media_dir() / "vocab-audio/travel/4017.mp3", audio_);
     write_file(service_.media_dir() / "images/7390001000000000000/public",
                std::string("\xFF\xD8\xFF\xE0") + "jpeg body");
@@ -25,7 +27,8 @@ class MediaTest : public ::testing::Test {
     std::filesystem::create_symlink(service_.media_dir().parent_path() / "secret.txt",
                                     service_.media_dir() / "link.txt");
   }
-  LocalService service_;
+  // Serving files needs no storage, so one backend is enough.
+  ServiceHarness service_{Backend::sqlite};
   const std::string audio_ = numbered_bytes(5000);
 };
 
@@ -53,7 +56,9 @@ TEST_F(MediaTest, AnswersByteRanges) {
   } cases[] = {{"bytes=0-9", 0, 10},
                {"bytes=4990-", 4990, 10},
                {"bytes=-5", 4995, 5},
-               {"bytes=100-199", 100, 100}};
+               {"bytes=100-199", 100, 100},
+               // An end past the file is cut at its last byte (the library alone announced it).
+               {"bytes=4990-9999", 4990, 10}};
   for (const auto& c : cases) {
     auto result = http.Get("/media/vocab-audio/travel/4017.mp3", {{"Range", c.range}});
     ASSERT_TRUE(result);
@@ -68,6 +73,15 @@ TEST_F(MediaTest, AnswersByteRanges) {
   ASSERT_TRUE(beyond);
   EXPECT_EQ(beyond->status, 416);
   EXPECT_EQ(beyond->get_header_value("Content-Range"), "bytes */5000");
+}
+
+TEST_F(MediaTest, AnswersSeveralRangesWithTheWholeFile) {
+  auto http = service_.client();
+  auto result = http.Get("/media/vocab-audio/travel/4017.mp3", {{"Range", "bytes=0-2,5-100"}});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, audio_);
+  EXPECT_FALSE(result->has_header("Content-Range"));
 }
 
 TEST_F(MediaTest, RevalidatesWithTheEntityTag) {
@@ -110,7 +124,8 @@ TEST_F(MediaTest, RefusesPathsOutsideTheFolder) {
 }
 
 TEST(MediaPath, AcceptsOnlyPlainNamesInsideTheRoot) {
-  const auto root = std::filesystem::temp_directory_path() / "kavun-media-path-test";
+  const TempFolder folder;
+  const auto root = folder.path() / "kavun-media-path-test";
   write_file(root / "a/b.mp3", "x");
   const struct {
     const char* relative;
@@ -122,7 +137,6 @@ TEST(MediaPath, AcceptsOnlyPlainNamesInsideTheRoot) {
   for (const auto& c : cases) {
     EXPECT_EQ(media::resolve_media_path(root, c.relative).ok(), c.found) << c.relative;
   }
-  std::filesystem::remove_all(root);
 }
 
 }  // namespace

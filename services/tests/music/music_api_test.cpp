@@ -4,14 +4,17 @@
 #include <nlohmann/json.hpp>
 
 #include "common/base64.hpp"
-#include "local_service.hpp"
+#include "support/api_fixture.hpp"
+#include "support/write_file.hpp"
 
 namespace kavun::services::testing {
 namespace {
 
 using nlohmann::json;
 
-json track(const std::string& id, const std::string& title, const std::string& artist) {
+const std::string kMediaHost = "http://media.test";
+
+json youtube_track(const std::string& id, const std::string& title, const std::string& artist) {
   return {{"id", "yt_" + id},       {"title", title},     {"artist", artist},
           {"audioUrl", "yt:" + id}, {"durationSec", 215}, {"source", "youtube"}};
 }
@@ -36,20 +39,41 @@ json upload_body(const std::string& encoded) {
       {"duration_sec", 0},       {"cover_url", ""},        {"source_track_id", ""}};
 }
 
-class MusicApiTest : public ::testing::Test {
+// A service taking the Auth emulator's tokens, with a small upload limit and a community
+// channel of three tracks published by alice.
+class MusicApiTest : public ApiTest {
  protected:
   void SetUp() override {
-    service_.publish_channel(LocalService::token_for("alice"),
-                             {track("dQw4w9WgXcQ", "Rock & Roll Night", "The Band"),
-                              track("abcDEF12345", "Mưa Rơi", "Ca Sĩ"),
-                              track("zzzYYY00000", "Quiet Morning", "Piano Trio")});
+    start({.emulator = true, .adjust = [](Settings& s) {
+             s.upload_max_bytes = 48 * 1024;
+             s.media_base_url = kMediaHost + "/media";
+           }});
+    if (IsSkipped()) return;
+    publish_channel(ServiceHarness::emulator_token_for("alice"),
+                    {youtube_track("dQw4w9WgXcQ", "Rock & Roll Night", "The Band"),
+                     youtube_track("abcDEF12345", "Mưa Rơi", "Ca Sĩ"),
+                     youtube_track("zzzYYY00000", "Quiet Morning", "Piano Trio")});
   }
-  LocalService service_{[](Settings& s) { s.upload_max_bytes = 48 * 1024; }};
-  const std::string token_ = LocalService::token_for("bob");
+
+  // Creates a playlist holding the tracks and publishes it as a community channel.
+  void publish_channel(const std::string& token, const json& tracks) const {
+    const auto id = create_playlist("Mix", token);
+    ASSERT_FALSE(id.empty());
+    for (const auto& item : tracks) {
+      const auto added = add_track(id, item, token);
+      ASSERT_LT(added.status, 300) << added.text;
+    }
+    const auto published = service().post(
+        "/api/music/publish/" + id,
+        {{"action", "publish"}, {"name", "Mix"}, {"description", ""}, {"genre", "pop"}}, token);
+    ASSERT_LT(published.status, 300) << published.text;
+  }
+
+  const std::string token_ = ServiceHarness::emulator_token_for("bob");
 };
 
-TEST_F(MusicApiTest, SearchFindsCommunityTracksByEveryEncodedWord) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, SearchFindsCommunityTracksByEveryEncodedWord) {
+  auto http = service().client();
   const struct {
     const char* query;
     std::vector<std::string> ids;
@@ -61,7 +85,7 @@ TEST_F(MusicApiTest, SearchFindsCommunityTracksByEveryEncodedWord) {
   };
   for (const auto& c : cases) {
     auto result = http.Get("/api/v1/music/search?q=" + std::string(c.query) + "&limit=10&_t=17",
-                           LocalService::bearer(token_));
+                           ServiceHarness::bearer(token_));
     ASSERT_TRUE(result);
     ASSERT_EQ(result->status, 200) << c.query << ": " << result->body;
     const auto body = json::parse(result->body);
@@ -78,8 +102,8 @@ TEST_F(MusicApiTest, SearchFindsCommunityTracksByEveryEncodedWord) {
   }
 }
 
-TEST_F(MusicApiTest, SearchRefusesWithDetail) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, SearchRefusesWithDetail) {
+  auto http = service().client();
   const struct {
     const char* path;
     std::string token;
@@ -96,33 +120,33 @@ TEST_F(MusicApiTest, SearchRefusesWithDetail) {
   };
   for (const auto& c : cases) {
     auto result =
-        c.token.empty() ? http.Get(c.path) : http.Get(c.path, LocalService::bearer(c.token));
+        c.token.empty() ? http.Get(c.path) : http.Get(c.path, ServiceHarness::bearer(c.token));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status) << c.path;
     EXPECT_EQ(detail_of(result), c.detail) << c.path;
   }
 }
 
-TEST_F(MusicApiTest, SearchHonoursTheLimit) {
-  auto http = service_.client();
-  auto result = http.Get("/api/v1/music/search?q=a&limit=2", LocalService::bearer(token_));
+TEST_P(MusicApiTest, SearchHonoursTheLimit) {
+  auto http = service().client();
+  auto result = http.Get("/api/v1/music/search?q=a&limit=2", ServiceHarness::bearer(token_));
   ASSERT_TRUE(result);
   EXPECT_EQ(json::parse(result->body).size(), 2U);
 }
 
-TEST_F(MusicApiTest, UploadRoundTripGivesTheSameBytesAtThePublicUrl) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, UploadRoundTripGivesTheSameBytesAtThePublicUrl) {
+  auto http = service().client();
   const auto bytes = mp3_bytes(40000);
-  auto result = http.Post("/api/v1/music/upload-local", LocalService::bearer(token_),
+  auto result = http.Post("/api/v1/music/upload-local", ServiceHarness::bearer(token_),
                           upload_body(kavun::base64_encode(bytes)).dump(), "application/json");
   ASSERT_TRUE(result);
   ASSERT_EQ(result->status, 200) << result->body;
   const auto url = json::parse(result->body)["public_url"].get<std::string>();
-  const std::string base = "http://media.test/media/uploads/";
+  const std::string base = kMediaHost + "/media/uploads/";
   ASSERT_EQ(url.rfind(base, 0), 0U) << url;
   EXPECT_EQ(url.substr(url.size() - 4), ".mp3");
 
-  auto fetched = http.Get(url.substr(std::string("http://media.test").size()));
+  auto fetched = http.Get(url.substr(kMediaHost.size()));
   ASSERT_TRUE(fetched);
   EXPECT_EQ(fetched->status, 200);
   EXPECT_EQ(fetched->body, bytes);
@@ -130,14 +154,14 @@ TEST_F(MusicApiTest, UploadRoundTripGivesTheSameBytesAtThePublicUrl) {
   EXPECT_EQ(fetched->get_header_value("Cache-Control"), "public, max-age=31536000, immutable");
 
   // The same bytes again land at the same address.
-  auto again = http.Post("/api/v1/music/upload-local", LocalService::bearer(token_),
+  auto again = http.Post("/api/v1/music/upload-local", ServiceHarness::bearer(token_),
                          upload_body(kavun::base64_encode(bytes)).dump(), "application/json");
   ASSERT_TRUE(again);
   EXPECT_EQ(json::parse(again->body)["public_url"], url);
 }
 
-TEST_F(MusicApiTest, UploadRefusesWithDetail) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, UploadRefusesWithDetail) {
+  auto http = service().client();
   const auto limit = 48 * 1024;
   const struct {
     std::string body;
@@ -161,7 +185,7 @@ TEST_F(MusicApiTest, UploadRefusesWithDetail) {
   for (const auto& c : cases) {
     auto result = c.token.empty()
                       ? http.Post("/api/v1/music/upload-local", c.body, "application/json")
-                      : http.Post("/api/v1/music/upload-local", LocalService::bearer(c.token),
+                      : http.Post("/api/v1/music/upload-local", ServiceHarness::bearer(c.token),
                                   c.body, "application/json");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status) << c.detail;
@@ -171,13 +195,13 @@ TEST_F(MusicApiTest, UploadRefusesWithDetail) {
       EXPECT_FALSE(detail_of(result).empty()) << result->body;
   }
   // Nothing refused was stored.
-  EXPECT_FALSE(std::filesystem::exists(service_.media_dir() / "uploads"));
+  EXPECT_FALSE(std::filesystem::exists(service().media_dir() / "uploads"));
 }
 
-TEST_F(MusicApiTest, OtherRoutesKeepTheGeneralBodyLimit) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, OtherRoutesKeepTheGeneralBodyLimit) {
+  auto http = service().client();
   const std::string big(128 * 1024, 'x');
-  auto result = http.Post("/api/music/playlists", LocalService::bearer(token_),
+  auto result = http.Post("/api/music/playlists", ServiceHarness::bearer(token_),
                           json{{"name", big}}.dump(), "application/json");
   ASSERT_TRUE(result);
   EXPECT_EQ(result->status, 413);
@@ -190,8 +214,8 @@ json page(httplib::Client& http, const std::string& query) {
   return json::parse(result->body);
 }
 
-TEST_F(MusicApiTest, TrendingPagesThroughTheListInBothLanguages) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, TrendingPagesThroughTheListInBothLanguages) {
+  auto http = service().client();
   for (const std::string language : {"vi", "en"}) {
     const auto all = page(http, "lang=" + language + "&limit=30&offset=0");
     ASSERT_EQ(all["items"].size(), 3U) << language;
@@ -212,8 +236,8 @@ TEST_F(MusicApiTest, TrendingPagesThroughTheListInBothLanguages) {
   }
 }
 
-TEST_F(MusicApiTest, TrendingRefusesUnknownLanguageAndBadNumbers) {
-  auto http = service_.client();
+TEST_P(MusicApiTest, TrendingRefusesUnknownLanguageAndBadNumbers) {
+  auto http = service().client();
   for (const char* query :
        {"lang=fr&limit=30&offset=0", "lang=vi&limit=-1&offset=0", "lang=vi&limit=30&offset=x"}) {
     auto result = http.Get(std::string("/api/v1/trending/music?") + query);
@@ -223,8 +247,15 @@ TEST_F(MusicApiTest, TrendingRefusesUnknownLanguageAndBadNumbers) {
   }
 }
 
-TEST(MusicTrendingFile, SeedItemsComeFirstForTheirLanguage) {
-  const auto seed = std::filesystem::temp_directory_path() / "kavun-trending-seed.json";
+// Trending over a seed list read at start.
+class MusicTrendingFile : public ApiTest {
+ protected:
+  void SetUp() override {}  // each test starts the service with its own seed
+};
+
+TEST_P(MusicTrendingFile, SeedItemsComeFirstForTheirLanguage) {
+  const TempFolder folder;
+  const auto seed = folder.path() / "trending-seed.json";
   write_file(seed, json{{"vi",
                          {{{"youtube_id", "viVIDEO0001"},
                            {"title", "Bài Một"},
@@ -236,14 +267,17 @@ TEST(MusicTrendingFile, SeedItemsComeFirstForTheirLanguage) {
                            {"channel", "Channel"},
                            {"view_count", 999}}}}}
                        .dump());
-  LocalService service([&](Settings& s) { s.trending_file = seed.string(); });
-  auto http = service.client();
+  start({.adjust = [&](Settings& s) { s.trending_file = seed.string(); }});
+  if (IsSkipped()) return;
+  auto http = service().client();
   EXPECT_EQ(page(http, "lang=vi&limit=30&offset=0")["items"][0]["youtube_id"], "viVIDEO0001");
   const auto en = page(http, "lang=en&limit=30&offset=0");
   ASSERT_EQ(en["items"].size(), 1U);
   EXPECT_EQ(en["items"][0]["youtube_url"], "https://www.youtube.com/watch?v=enVIDEO0001");
-  std::filesystem::remove(seed);
 }
+
+KAVUN_ON_BOTH_BACKENDS(MusicApiTest);
+KAVUN_ON_BOTH_BACKENDS(MusicTrendingFile);
 
 }  // namespace
 }  // namespace kavun::services::testing

@@ -54,7 +54,7 @@ TEST(MusicSettings, FlagsAndVariables) {
     EXPECT_EQ(settings->media_base_url, c.media_base_url);
     EXPECT_EQ(settings->upload_max_bytes, c.upload_max_bytes);
   }
-  for (const std::vector<std::string> bad :
+  for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--dev-sign-in=maybe"}, {"--upload-max-bytes", "0"}}) {
     EXPECT_FALSE(Settings::load(bad, table({})));
   }

@@ -5,13 +5,21 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 
-#include "local_service.hpp"
 #include "music/youtube_api.hpp"
+#include "support/service_harness.hpp"
 
 namespace kavun::services::testing {
 namespace {
 
 using nlohmann::json;
+
+// The YouTube backend keeps nothing in storage, so one backend is enough.
+ServiceHarness::Options youtube_options(const std::string& key, const std::string& base) {
+  return {.emulator = true, .adjust = [key, base](Settings& s) {
+            s.youtube_api_key = key;
+            s.youtube_api_base = base;
+          }};
+}
 
 class FakeYouTube {
  public:
@@ -76,13 +84,11 @@ class FakeYouTube {
 
 TEST(YouTubeBackend, SearchAndTrendingAnswerInTheServiceForms) {
   FakeYouTube youtube;
-  LocalService service([&](Settings& s) {
-    s.youtube_api_key = "test-key";
-    s.youtube_api_base = youtube.base();
-  });
+  const ServiceHarness service(Backend::sqlite, youtube_options("test-key", youtube.base()));
+  ASSERT_EQ(service.unavailable(), "");
   auto http = service.client();
   auto found = http.Get("/api/v1/music/search?q=s%C6%A1n%20t%C3%B9ng%20%26%20co&limit=10",
-                        LocalService::bearer(LocalService::token_for("u")));
+                        ServiceHarness::bearer(ServiceHarness::emulator_token_for("u")));
   ASSERT_TRUE(found);
   ASSERT_EQ(found->status, 200) << found->body;
   EXPECT_EQ(youtube.last_query_, "sơn tùng & co");
@@ -107,13 +113,11 @@ TEST(YouTubeBackend, SearchAndTrendingAnswerInTheServiceForms) {
 
 TEST(YouTubeBackend, RefusedKeyAnswersADetail) {
   FakeYouTube youtube;
-  LocalService service([&](Settings& s) {
-    s.youtube_api_key = "wrong-key";
-    s.youtube_api_base = youtube.base();
-  });
+  const ServiceHarness service(Backend::sqlite, youtube_options("wrong-key", youtube.base()));
+  ASSERT_EQ(service.unavailable(), "");
   auto http = service.client();
-  auto found =
-      http.Get("/api/v1/music/search?q=x", LocalService::bearer(LocalService::token_for("u")));
+  auto found = http.Get("/api/v1/music/search?q=x",
+                        ServiceHarness::bearer(ServiceHarness::emulator_token_for("u")));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->status, 502);
   EXPECT_EQ(json::parse(found->body)["detail"], "Search failed: YouTube answered 403: bad key");

@@ -15,7 +15,9 @@ Answer answer_of(const httplib::Result& result) {
   return answer;
 }
 
-ServiceHarness::ServiceHarness(Backend backend, Options options) {
+ServiceHarness::ServiceHarness(Backend backend, Options options)
+    : media_dir_(media_.path() / "media") {
+  std::filesystem::create_directories(media_dir_);
   keys_ = std::make_unique<KeyServer>(nlohmann::json{{tokens_.kid(), tokens_.certificate_pem()}});
   database_ = std::make_unique<TestDatabase>(backend);
   if (database_->location().empty()) {
@@ -30,7 +32,7 @@ ServiceHarness::ServiceHarness(Backend backend, Options options) {
   settings.firebase_project = kProject;
   settings.firebase_keys_url = keys_->url();
   settings.auth_emulator = options.emulator;
-  settings.media_dir = media_.path().string();
+  settings.media_dir = media_dir_.string();
   // The suites send many play reports from this one address; the limit has its own test.
   settings.played_per_minute = 0;
   if (options.adjust) options.adjust(settings);
@@ -55,11 +57,16 @@ ServiceHarness::~ServiceHarness() {
   service_.reset();
 }
 
+httplib::Client ServiceHarness::client() const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(30, 0);
+  return client;
+}
+
 Answer ServiceHarness::request(const std::string& method, const std::string& path,
                                const std::string& token,
                                const std::optional<std::string>& body) const {
-  httplib::Client client("127.0.0.1", port_);
-  client.set_read_timeout(30, 0);
+  auto client = this->client();
   httplib::Headers headers;
   if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
   const std::string content = body.value_or("");

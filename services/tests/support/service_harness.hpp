@@ -44,9 +44,19 @@ class ServiceHarness {
 
   const TokenFactory& tokens() const { return tokens_; }
   std::string token_for(const std::string& uid) const { return tokens_.for_user(uid); }
+  // An unsigned token as the Auth emulator issues them; taken only with Options.emulator.
+  static std::string emulator_token_for(const std::string& uid) {
+    return TokenFactory::unsigned_token(good_claims(uid));
+  }
   int key_fetches() const { return keys_->fetches(); }
   int port() const { return port_; }
-  const std::filesystem::path& media_dir() const { return media_.path(); }
+  // A folder of its own inside a temporary folder, so a test can put files beside it.
+  const std::filesystem::path& media_dir() const { return media_dir_; }
+  // A client of the running service, for requests that need headers of their own.
+  httplib::Client client() const;
+  static httplib::Headers bearer(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+  }
 
   // token empty: no Authorization header. body nullopt: no body.
   Answer request(const std::string& method, const std::string& path, const std::string& token,
@@ -64,6 +74,7 @@ class ServiceHarness {
   std::unique_ptr<KeyServer> keys_;
   std::unique_ptr<TestDatabase> database_;
   TempFolder media_;
+  std::filesystem::path media_dir_;
   std::unique_ptr<Service> service_;
   std::thread thread_;
   int port_ = 0;
