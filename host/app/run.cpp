@@ -64,6 +64,7 @@ platform::WindowSettings main_window_settings(const config::AppConfig& config) {
       .url = config.ui_origin + "/",
       .html = std::nullopt,
       .title = config.identity.product_name,
+      .icon_name = config.identity.identifier,
       .width = 1100,
       .height = 780,
       .min_width = 800,

@@ -25,6 +25,9 @@ struct WindowSettings {
   // shows that page alone.
   std::optional<std::string> html;
   std::string title;
+  // The desktop's themed icon of that name (installed with the menu entry); nothing shows
+  // when the theme has none, as when the program runs from its build folder.
+  std::string icon_name;
   int width = 0, height = 0;          // initial inner size, logical pixels
   int min_width = 0, min_height = 0;  // minimum inner size
   std::string user_agent;

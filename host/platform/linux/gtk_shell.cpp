@@ -317,6 +317,8 @@ Status<> GtkShell::create_main_window() {
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), wanted.title.c_str());
+  if (!wanted.icon_name.empty())
+    gtk_window_set_icon_name(GTK_WINDOW(window_), wanted.icon_name.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), wanted.width, wanted.height);
   gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
