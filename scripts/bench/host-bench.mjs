@@ -34,7 +34,10 @@ async function loadThroughDriver(binary, args, url, env) {
   for (;;) {
     const done = await webdriver(port, "POST", `/session/${id}/execute/sync`, { script: ready, args: [] }).catch(() => false);
     if (done === true) break;
-    if (performance.now() - started > 60_000) throw new Error(`${binary}: the page did not render within a minute`);
+    if (performance.now() - started > 60_000) {
+      try { process.kill(-driver.pid, "SIGTERM"); } catch { /* gone */ }
+      throw new Error(`${binary}: the page did not render within a minute`);
+    }
     await sleep(10);
   }
   const ms = performance.now() - started;
@@ -127,6 +130,7 @@ const home = mkdtempSync(join(tmpdir(), "kavun-bench-home-"));
 const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG_STATE_HOME: join(home, "state") };
 const nginxPort = await freePort();
 const nginx = startNginx(nginxPort);
+process.on("exit", () => nginx.child.kill("SIGTERM"));
 await sleep(500);
 
 const oursRuns = [], refRuns = [];
