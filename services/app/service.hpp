@@ -4,9 +4,9 @@
 // same way.
 #include <memory>
 
+#include "common/result.hpp"
 #include "core/http_server.hpp"
 #include "core/settings.hpp"
-#include "result.hpp"
 #include "storage/database.hpp"
 
 namespace kavun::services {

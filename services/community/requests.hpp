@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "core/reply.hpp"
-#include "result.hpp"
 
 namespace kavun::services::community {
 

@@ -9,10 +9,10 @@
 
 #include <httplib.h>
 
+#include "common/result.hpp"
 #include "core/connection_server.hpp"
 #include "core/reply.hpp"
 #include "core/settings.hpp"
-#include "result.hpp"
 
 namespace kavun::services {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.hpp"
 #include "core/reply.hpp"
-#include "result.hpp"
 
 namespace kavun::services {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.hpp"
 #include "core/reply.hpp"
-#include "result.hpp"
 #include "storage/database.hpp"
 
 namespace kavun::services::music {

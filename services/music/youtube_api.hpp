@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "common/result.hpp"
 #include "core/reply.hpp"
-#include "result.hpp"
 
 namespace kavun::services::music {
 
