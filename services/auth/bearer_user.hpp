@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "auth/token_verifier.hpp"
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::auth {
 

@@ -13,7 +13,7 @@
 
 #include <openssl/evp.h>
 
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::auth {
 

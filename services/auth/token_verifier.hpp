@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "auth/key_store.hpp"
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::auth {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "result.hpp"
+#include "common/result.hpp"
 #include "storage/database.hpp"
 
 namespace kavun::services::music {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::storage {
 

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "result.hpp"
+#include "common/result.hpp"
 
 namespace kavun::services::storage {
 
