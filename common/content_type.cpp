@@ -1,8 +1,8 @@
 #include "common/content_type.hpp"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "common/ascii_text.hpp"
 
 namespace kavun {
 namespace {
@@ -59,10 +59,7 @@ std::string lower_extension(std::string_view path) {
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
   if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-  std::string extension(path.substr(dot + 1));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+  return ascii_lower(path.substr(dot + 1));
 }
 
 std::optional<std::string_view> type_by_extension(std::string_view path,

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/ascii_text.hpp"
+
 namespace kavun {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return result;
-}
 
 bool all_digits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(),
@@ -23,7 +18,7 @@ bool all_digits(std::string_view text) {
 std::optional<std::string> web_origin_of(std::string_view url) {
   const size_t separator = url.find("://");
   if (separator == std::string_view::npos) return std::nullopt;
-  const std::string scheme = lower(url.substr(0, separator));
+  const std::string scheme = ascii_lower(url.substr(0, separator));
   if (scheme != "http" && scheme != "https") return std::nullopt;
   std::string_view authority = url.substr(separator + 3);
   authority = authority.substr(0, authority.find_first_of("/?#"));
@@ -42,7 +37,7 @@ std::optional<std::string> web_origin_of(std::string_view url) {
   if (host.empty()) return std::nullopt;
   const bool default_port =
       port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443");
-  return scheme + "://" + lower(host) + (default_port ? "" : ":" + std::string(port));
+  return scheme + "://" + ascii_lower(host) + (default_port ? "" : ":" + std::string(port));
 }
 
 }  // namespace kavun

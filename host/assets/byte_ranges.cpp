@@ -4,14 +4,10 @@
 #include <charconv>
 #include <string>
 
+#include "common/ascii_text.hpp"
+
 namespace kavun::assets {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 std::optional<uint64_t> number(std::string_view text) {
   uint64_t value = 0;
@@ -25,8 +21,8 @@ std::optional<uint64_t> number(std::string_view text) {
 std::optional<std::optional<ByteRange>> parse_one_range(std::string_view part, uint64_t total) {
   const size_t dash = part.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto first_text = trim(part.substr(0, dash));
-  const auto last_text = trim(part.substr(dash + 1));
+  const auto first_text = trim_blanks(part.substr(0, dash), " ");
+  const auto last_text = trim_blanks(part.substr(dash + 1), " ");
   if (first_text.empty()) {
     const auto suffix = number(last_text);
     if (!suffix) return std::nullopt;
@@ -65,14 +61,14 @@ std::vector<ByteRange> merged(std::vector<ByteRange> ranges) {
 
 RangeRequest parse_range_header(std::optional<std::string_view> header, uint64_t total) {
   if (!header) return {};
-  std::string_view value = trim(*header);
+  std::string_view value = trim_blanks(*header, " ");
   if (!value.starts_with("bytes=")) return {};
   value.remove_prefix(6);
   RangeRequest request{RangeOutcome::Unsatisfiable, {}};
   bool any_range = false;
   while (!value.empty()) {
     const size_t comma = value.find(',');
-    const auto part = trim(value.substr(0, comma));
+    const auto part = trim_blanks(value.substr(0, comma), " ");
     value = comma == std::string_view::npos ? std::string_view{} : value.substr(comma + 1);
     if (part.empty()) continue;
     any_range = true;

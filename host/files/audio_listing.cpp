@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/ascii_text.hpp"
 #include "common/utf8.hpp"
 #include "files/file_names.hpp"
 #include "files/folder_reader.hpp"
@@ -15,14 +16,6 @@ namespace {
 constexpr std::array<std::string_view, 14> kAudioExtensions = {"mp3", "flac", "m4a", "wav",  "ogg",
                                                                "aac", "opus", "wma", "aiff", "mp4",
                                                                "mov", "webm", "mkv", "m4v"};
-
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // A folder that keeps failing to give its next entry is given up on after this many in a row.
 constexpr int kMaxFailuresInARow = 64;

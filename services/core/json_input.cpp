@@ -1,5 +1,6 @@
 #include "core/json_input.hpp"
 
+#include "common/ascii_text.hpp"
 #include "core/bounded_json.hpp"
 
 namespace kavun::services {
@@ -32,13 +33,7 @@ Result<std::optional<std::string>> optional_text(const Json& object, const char*
   return std::optional<std::string>{found->get<std::string>()};
 }
 
-std::string trim(std::string_view text) {
-  constexpr std::string_view kBlank = " \t\r\n\f\v";
-  const auto first = text.find_first_not_of(kBlank);
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(kBlank);
-  return std::string(text.substr(first, last - first + 1));
-}
+std::string trim(std::string_view text) { return std::string(trim_blanks(text, " \t\r\n\f\v")); }
 
 std::size_t character_count(std::string_view text) {
   std::size_t count = 0;

@@ -7,20 +7,15 @@
 #include <set>
 #include <sstream>
 
+#include "common/ascii_text.hpp"
 #include "core/bounded_json.hpp"
 
 namespace kavun::services::music {
 namespace {
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 std::vector<std::string> words(const std::string& text) {
   std::vector<std::string> list;
-  std::istringstream stream(lower(text));
+  std::istringstream stream(ascii_lower(text));
   std::string word;
   while (stream >> word) list.push_back(word);
   return list;
@@ -155,7 +150,8 @@ Result<Json> OfflineIndex::search(const std::string& query, std::size_t limit) c
   std::set<std::string> seen;
   for (const auto* item : pool) {
     if (results.size() >= limit) break;
-    const auto haystack = lower(text_member(*item, "title") + " " + text_member(*item, "channel"));
+    const auto haystack =
+        ascii_lower(text_member(*item, "title") + " " + text_member(*item, "channel"));
     const bool all = std::all_of(wanted.begin(), wanted.end(), [&](const std::string& word) {
       return haystack.find(word) != std::string::npos;
     });
