@@ -11,13 +11,18 @@
 
 namespace {
 
-// Waits for SIGINT/SIGTERM on a dedicated thread, then stops the server.
-void stop_on_signal(kavun::services::Service& service) {
+// The signals that stop the program.
+sigset_t stop_signals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGINT);
   sigaddset(&signals, SIGTERM);
-  std::thread([signals, &service]() mutable {
+  return signals;
+}
+
+// Waits for SIGINT/SIGTERM on a dedicated thread, then stops the server.
+void stop_on_signal(kavun::services::Service& service) {
+  std::thread([signals = stop_signals(), &service]() mutable {
     int received = 0;
     sigwait(&signals, &received);
     kavun::logging::module("services")->info("stopping on signal {}", received);
@@ -45,10 +50,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Block the stop signals before any thread starts, so only the waiting thread sees them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
+  const sigset_t signals = stop_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
