@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the committed icon files from the drawing in desktop/app.kavun.music.svg (a slice of
 # melon with a note on it): icon.png (1024 px, embedded in the UI bundle as
-# "/icon Kavun-Music.png"), icon.ico and icon.icns for the other platforms' packages.
+# "/icon Kavun-Music.png"), the bundle's named icon entries 32x32.png, 128x128.png and
+# 128x128@2x.png, and icon.ico and icon.icns for the other platforms' packages.
 # The PNG sizes of the desktop's icon theme (16 to 512 px) are rendered at build time instead
 # (cmake/desktop_icons.cmake). Needs rsvg-convert (librsvg2-bin) and ImageMagick.
 #   draw-icons.sh           writes the files
@@ -23,6 +24,9 @@ fi
 
 for size in 16 32 48 128 256 512; do render "$size"; done
 cp "$work/1024.png" icon.png
+cp "$work/32.png" 32x32.png
+cp "$work/128.png" 128x128.png
+cp "$work/256.png" 128x128@2x.png
 convert "$work/16.png" "$work/32.png" "$work/48.png" "$work/128.png" "$work/256.png" icon.ico
 
 # icon.icns: "icns", the file length, then one PNG entry per size (type, entry length, bytes).
