@@ -4,21 +4,10 @@
 #include <cctype>
 #include <string>
 
+#include "common/ascii_text.hpp"
+
 namespace kavun::server {
 namespace {
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 // Whether a weight ("1", "0.5", "0.000", RFC 9110 section 12.4.2) is above zero. A malformed
 // weight counts as zero, so a coding is never forced on a client that did not ask for it.
@@ -37,7 +26,7 @@ bool positive_weight(std::string_view value) {
 bool wanted(std::string_view parameters) {
   for (size_t start = 0; start < parameters.size();) {
     const size_t end = std::min(parameters.find(';', start), parameters.size());
-    const auto parameter = lower(trim(parameters.substr(start, end - start)));
+    const auto parameter = ascii_lower(trim_blanks(parameters.substr(start, end - start)));
     start = end + 1;
     if (parameter.starts_with("q=")) return positive_weight(std::string_view(parameter).substr(2));
   }
@@ -56,7 +45,7 @@ bool accepts_brotli(std::optional<std::string_view> accept_encoding) {
     const std::string_view item = rest.substr(start, end - start);
     start = end + 1;
     const size_t semicolon = std::min(item.find(';'), item.size());
-    const auto coding = lower(trim(item.substr(0, semicolon)));
+    const auto coding = ascii_lower(trim_blanks(item.substr(0, semicolon)));
     const bool allowed = wanted(item.substr(std::min(semicolon + 1, item.size())));
     if (coding == "br") brotli = allowed;
     if (coding == "*") any = allowed;

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "common/ascii_text.hpp"
+
 namespace kavun::server {
 namespace {
 
@@ -15,12 +17,8 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
+// Header lines and values lose optional white space, and the request line a stray CR.
+std::string_view trim(std::string_view text) { return trim_blanks(text, " \t\r"); }
 
 std::string_view reason(int status) {
   switch (status) {

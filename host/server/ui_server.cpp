@@ -7,7 +7,7 @@
 #include <array>
 #include <list>
 
-#include "logging/log.hpp"
+#include "common/logging.hpp"
 #include "server/accept_pause.hpp"
 
 namespace kavun::server {

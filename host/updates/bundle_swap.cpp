@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "common/logging.hpp"
 #include "common/regular_file.hpp"
-#include "logging/log.hpp"
 #include "platform/system.hpp"
 #include "updates/process.hpp"
 

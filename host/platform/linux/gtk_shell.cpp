@@ -4,8 +4,8 @@
 
 #include "bridge/external_links.hpp"
 #include "bridge/page_bridge_scripts.hpp"
+#include "common/logging.hpp"
 #include "common/url_origin.hpp"
-#include "logging/log.hpp"
 #include "platform/linux/body_stream.hpp"
 #include "platform/linux/port_listener.hpp"
 #include "platform/linux/web_context_memory.hpp"
