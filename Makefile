@@ -32,9 +32,10 @@ bench: build
 release: build
 	@bash scripts/release.sh
 
-# Installs the programs, menu entry, metadata and icons under PREFIX; sudo only for the copy,
-# and only when PREFIX is not writable.
+# Installs the programs, menu entry, metadata, icons and demo media under PREFIX; the media is
+# rendered first, as the user; sudo only for the copy, and only when PREFIX is not writable.
 install: build
+	cmake --build $(BUILD_DIR) --target kavun_catalogue_media
 	@sudo=""; mkdir -p "$(PREFIX)" 2>/dev/null; [ -w "$(PREFIX)" ] || sudo=sudo; \
 	  $$sudo cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" && \
 	  { $$sudo update-desktop-database -q "$(PREFIX)/share/applications" 2>/dev/null || true; }
@@ -44,6 +45,7 @@ install-user:
 
 # The Debian package in $(BUILD_DIR)/package/, checked by lintian.
 package: build
+	cmake --build $(BUILD_DIR) --target kavun_catalogue_media
 	rm -f $(BUILD_DIR)/package/*.deb
 	cd $(BUILD_DIR) && cpack -G DEB
 	lintian --fail-on error $(BUILD_DIR)/package/kavun-music_*.deb

@@ -8,6 +8,9 @@
 #   <prefix>/share/metainfo/app.kavun.music.metainfo.xml the software centres' description
 #   <prefix>/share/icons/hicolor/{16x16..512x512,scalable}/apps/app.kavun.music.{png,svg}
 #   <prefix>/share/doc/kavun-music/              copyright and changelog
+#   <prefix>/share/kavun-music/media/            the demo media of the built-in collections,
+#                                                read-only; the service unit copies it into
+#                                                the user's media folder
 #
 # Everything is placed relative to the prefix, so the same rules serve `make install`
 # (/usr/local), `make install-user` (~/.local) and the package (/usr).
@@ -19,11 +22,35 @@ set(KAVUN_PACKAGE_NAME kavun-music)
 install(TARGETS kavun-music RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kavun-services)
   install(TARGETS kavun-services RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The unit names the program by its installed path, known only when installing (the prefix
-  # may be given to `cmake --install --prefix`), so it is written then.
+  # The demo media of the built-in collections (covers, audio, clips; about 23 MB) that the
+  # services serve under /media, rendered by the catalogue generator (node, sox, ImageMagick,
+  # ffmpeg: build tools only) and staged for installing by desktop/stage-catalogue-media.sh.
+  # Not part of `all`, since the first rendering takes minutes: `make install` and
+  # `make package` build this target before installing.
+  set(KAVUN_CATALOGUE_MEDIA_BUILD ${CMAKE_BINARY_DIR}/catalogue-media)
+  set(KAVUN_CATALOGUE_MEDIA_DESTINATION ${CMAKE_INSTALL_DATADIR}/kavun-music/media)
+  find_program(KAVUN_NODE node)
+  add_custom_target(kavun_catalogue_media
+    COMMAND ${KAVUN_NODE} ${CMAKE_SOURCE_DIR}/scripts/catalogue/generate.mjs media
+            --dir ${KAVUN_CATALOGUE_MEDIA_BUILD}/generated
+    COMMAND bash ${KAVUN_DESKTOP_DIR}/stage-catalogue-media.sh
+            ${KAVUN_CATALOGUE_MEDIA_BUILD}/generated ${KAVUN_CATALOGUE_MEDIA_BUILD}/staged
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    USES_TERMINAL VERBATIM)
+  install(CODE "
+    if(NOT EXISTS \"${KAVUN_CATALOGUE_MEDIA_BUILD}/staged.stamp\")
+      message(FATAL_ERROR \"the catalogue media is not built: cmake --build ${CMAKE_BINARY_DIR} --target kavun_catalogue_media\")
+    endif()")
+  # Links are kept as links: they are relative and stay inside the folder.
+  install(DIRECTORY ${KAVUN_CATALOGUE_MEDIA_BUILD}/staged/
+          DESTINATION ${KAVUN_CATALOGUE_MEDIA_DESTINATION})
+  # The unit names the program and the media by their installed paths, known only when
+  # installing (the prefix may be given to `cmake --install --prefix`), so it is written then.
   install(CODE "
     set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/systemd/user/kavun-services.service\")
     set(KAVUN_SERVICES_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kavun-services\")
+    set(KAVUN_CATALOGUE_MEDIA \"\${CMAKE_INSTALL_PREFIX}/${KAVUN_CATALOGUE_MEDIA_DESTINATION}\")
+    set(KAVUN_SERVICES_IDENTIFIER \"${KAVUN_SERVICES_IDENTIFIER}\")
     configure_file(\"${KAVUN_DESKTOP_DIR}/kavun-services.service.in\" \"\${unit}\" @ONLY)
     message(STATUS \"Installing: \${unit}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
@@ -90,4 +117,17 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-libav")
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# CPack counts the media's links at the size they point to; the package's Installed-Size is
+# counted again once it is built (before CPack copies it out and writes its checksum).
+set(KAVUN_INSTALLED_SIZE_SCRIPT ${CMAKE_BINARY_DIR}/package/installed-size.cmake)
+file(CONFIGURE OUTPUT ${KAVUN_INSTALLED_SIZE_SCRIPT} @ONLY CONTENT [[
+foreach(deb IN LISTS CPACK_PACKAGE_FILES)
+  execute_process(COMMAND bash "@KAVUN_DESKTOP_DIR@/deb-installed-size.sh" "${deb}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "could not count the Installed-Size of ${deb}")
+  endif()
+endforeach()
+]])
+set(CPACK_POST_BUILD_SCRIPTS ${KAVUN_INSTALLED_SIZE_SCRIPT})
 include(CPack)

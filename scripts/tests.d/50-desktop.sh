@@ -2,7 +2,9 @@
 # Desktop integration: the menu entry and the AppStream metadata pass their validators and name
 # the build's version; the committed icon is the SVG's drawing; the Debian package builds,
 # passes lintian without errors, installs into a scratch root with dpkg, holds exactly the
-# expected files, starts there as a window whose class matches the entry, and removes cleanly.
+# expected files (the demo media among them), starts there as a window whose class matches the
+# entry, its services (set up as the service unit does) answer the demo media, and it removes
+# cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -23,8 +25,10 @@ check() { # check <description> <command...>
 
 work=$(mktemp -d)
 program_pid=""
+services_pid=""
 cleanup() {
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$services_pid" ]; then kill "$services_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -46,6 +50,7 @@ check "the changelog's version ($changelog_version) is the build's version" \
 
 # --- the package -----------------------------------------------------------------------------
 cmake --build "$build" --target kavun-music kavun-services kavun_icons kavun_changelog \
+  kavun_catalogue_media \
   >"$work/build.log" 2>&1 || { tail -n 30 "$work/build.log"; exit 1; }
 rm -f "$build"/package/*.deb
 (cd "$build" && cpack -G DEB >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; exit 1; }
@@ -63,6 +68,15 @@ for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libsodium23 libarchive13 libsqlite3
   check "the package depends on $needed" grep -q "\b$needed\b" <<<"$depends"
 done
 
+# Installed-Size counts each file once, in KiB rounded up, and 1 for each directory and link
+# (a link to a media file is not counted at that file's size).
+installed_size=$(dpkg-deb -f "$deb" Installed-Size)
+read -r entries bytes < <(dpkg-deb --fsys-tarfile "$deb" | tar -tv |
+  awk '{ n += 1; s += $3 } END { print n, s }')
+echo "Installed-Size: $installed_size KiB ($entries entries, $((bytes / 1024)) KiB of content)"
+check "Installed-Size counts the content once" \
+  test "$installed_size" -ge $((bytes / 1024)) -a "$installed_size" -le $((bytes / 1024 + entries))
+
 icons=""
 for size in 16 22 24 32 48 64 128 256 512; do
   icons+="./usr/share/icons/hicolor/${size}x${size}/apps/app.kavun.music.png"$'\n'
@@ -77,6 +91,8 @@ ${icons}./usr/share/icons/hicolor/scalable/apps/app.kavun.music.svg
 ./usr/share/lintian/overrides/kavun-music
 ./usr/share/metainfo/app.kavun.music.metainfo.xml
 ./usr/share/systemd/user/kavun-services.service
+$(cd "$build/catalogue-media/staged" && find . -type f -printf './usr/share/kavun-music/media/%P\n' -o \
+  -type l -printf './usr/share/kavun-music/media/%P\n')
 EOF
 )
 packaged_files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
@@ -138,6 +154,47 @@ kill "$program_pid" 2>/dev/null || true
 wait "$program_pid" 2>/dev/null || true
 program_pid=""
 if [ -z "$window_class" ]; then sed 's/^/  program: /' "$work/program.log" | tail -n 20; fi
+
+# --- the installed services answer the demo media ---------------------------------------------
+# A user's start of the service unit: its copy step (reading the scratch root's media), then the
+# installed kavun-services with its default folders, both under a scratch home whose XDG data
+# folder is not the usual one, on a port the system picks.
+installed_media="$root/usr/share/kavun-music/media"
+services_home="$work/services-home"
+mkdir -p "$services_home"
+services_env=(env -i PATH="$PATH" HOME="$services_home" XDG_DATA_HOME="$services_home/data"
+  XDG_STATE_HOME="$services_home/state" XDG_CONFIG_HOME="$services_home/config"
+  XDG_CACHE_HOME="$services_home/cache")
+copy_step=$(sed -n 's/^ExecStartPre=-//p' "$root/usr/share/systemd/user/kavun-services.service" |
+  sed 's/\$\$/$/g' | sed "s|/usr/share/kavun-music/media|$root&|g")
+user_media="$services_home/data/app.kavun.music/media"
+check "the unit's copy step fills the user's media folder" "${services_env[@]}" sh -c "$copy_step"
+check "the user's media folder stays writable for uploads" test -w "$user_media"
+media_file=$(cd "$installed_media" && find . -type f -printf '%P\n' | sort | sed -n 1p)
+media_link=$(cd "$installed_media" && find . -type l -printf '%P\n' | sort | sed -n 1p)
+echo "user's own" >"$user_media/$media_file"
+"${services_env[@]}" sh -c "$copy_step"
+check "a later start keeps the user's files" grep -qx "user's own" "$user_media/$media_file"
+cp "$installed_media/$media_file" "$user_media/$media_file"
+
+"${services_env[@]}" "$root/usr/bin/kavun-services" --listen 127.0.0.1:0 >"$work/services.log" 2>&1 &
+services_pid=$!
+port=""
+for _ in $(seq 1 60); do
+  port=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/services.log")
+  [ -n "$port" ] || ! kill -0 "$services_pid" 2>/dev/null && break
+  sleep 0.5
+done
+for name in "$media_file" "$media_link"; do
+  status=$(curl -s -o "$work/answer" -w '%{http_code}' "http://127.0.0.1:${port:-0}/media/$name" || true)
+  check "the installed services answer /media/$name (status ${status:-none})" \
+    test "$status" = 200
+  check "the answer is the shipped file" cmp -s "$work/answer" "$installed_media/$name"
+done
+kill "$services_pid" 2>/dev/null || true
+wait "$services_pid" 2>/dev/null || true
+services_pid=""
+if [ -z "$port" ]; then sed 's/^/  services: /' "$work/services.log" | tail -n 20; fi
 
 # --- removal ---------------------------------------------------------------------------------
 check "dpkg removes the package" dpkg_in_root --purge kavun-music
