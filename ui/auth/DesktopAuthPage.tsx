@@ -1,7 +1,6 @@
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { GoogleAuthProvider, signInWithCredential } from "firebase/auth";
-import { persistenceReady, zemoraAuth } from "./firebase";
+import { loadFirebase } from "./firebase";
 import { parseDesktopAuthFragment, type DesktopAuthOutcome } from "./desktopAuthFragment";
 import "./desktop-auth.css";
 
@@ -37,9 +36,10 @@ export function DesktopAuthPage() {
     window.history.replaceState(window.history.state, "", "/desktop-auth");
     (async () => {
       try {
-        await persistenceReady;
-        const credential = GoogleAuthProvider.credential(outcome.idToken, outcome.accessToken);
-        const result = await signInWithCredential(zemoraAuth, credential);
+        const firebase = await loadFirebase();
+        await firebase.persistenceReady;
+        const credential = firebase.GoogleAuthProvider.credential(outcome.idToken, outcome.accessToken);
+        const result = await firebase.signInWithCredential(firebase.zemoraAuth, credential);
         if (cancelled) return;
         console.log("✅ [desktop-auth] signInWithCredential success:", result.user.email);
         setState({ kind: "success" });

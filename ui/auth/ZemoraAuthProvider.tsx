@@ -1,11 +1,15 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { onAuthStateChanged, signOut as firebaseSignOut, type User } from "firebase/auth";
-import { googleProvider, zemoraAuth } from "./firebase";
+import type { User } from "firebase/auth";
+import { loadFirebase } from "./firebase";
 import { SessionContext, type ZemoraSession } from "./sessionContext";
+import { watchSession } from "./sessionWatch";
 import { runSignIn } from "./signInFlow";
 
-/** The ID token is refreshed well before its hour runs out. */
-export const TOKEN_REFRESH_INTERVAL_MS = 3_000_000;
+// Firebase's popup, loaded on demand when the session module is not there yet.
+async function popupSignIn() {
+  const firebase = await loadFirebase();
+  return firebase.signInWithPopup(firebase.zemoraAuth, firebase.googleProvider);
+}
 
 export function ZemoraAuthProvider({ children }: { children: ReactNode }) {
   const [user, setUser] = useState<User | null>(null);
@@ -17,22 +21,11 @@ export function ZemoraAuthProvider({ children }: { children: ReactNode }) {
     setIsLoading(loading);
   }, []);
 
-  useEffect(() => {
-    const unsubscribe = onAuthStateChanged(zemoraAuth, (reported) => setUser(reported ?? null));
-    const refresh = setInterval(() => {
-      const current = zemoraAuth.currentUser;
-      if (!current) return;
-      current.getIdToken(true).catch((error: unknown) => console.error("❌ Auto token refresh failed:", error));
-    }, TOKEN_REFRESH_INTERVAL_MS);
-    return () => {
-      unsubscribe();
-      clearInterval(refresh);
-    };
-  }, []);
+  useEffect(() => watchSession(setUser), []);
 
   const signIn = useCallback(
     () =>
-      runSignIn(zemoraAuth, googleProvider, {
+      runSignIn(popupSignIn, {
         setLoading,
         isLoading: () => loadingRef.current,
         setUser,
@@ -45,7 +38,8 @@ export function ZemoraAuthProvider({ children }: { children: ReactNode }) {
   const signOut = useCallback(async () => {
     setLoading(true);
     try {
-      await firebaseSignOut(zemoraAuth);
+      const firebase = await loadFirebase();
+      await firebase.signOut(firebase.zemoraAuth);
       setUser(null);
     } catch (error) {
       console.error("Sign out failed:", error);

@@ -8,9 +8,11 @@ export interface IdTokenSource {
   currentUserIdToken(): Promise<string>;
 }
 
-export function idTokenSource(auth: Auth): IdTokenSource {
+/** Accessors over an auth instance that may still be loading; each waits for it first. */
+export function idTokenSource(loadAuth: () => Promise<Auth>): IdTokenSource {
   return {
     async requireIdToken() {
+      const auth = await loadAuth();
       await auth.authStateReady();
       const user = auth.currentUser;
       if (!user) throw new Error("Not authenticated");
@@ -18,6 +20,7 @@ export function idTokenSource(auth: Auth): IdTokenSource {
     },
     async optionalIdToken() {
       try {
+        const auth = await loadAuth();
         await auth.authStateReady();
         const user = auth.currentUser;
         return user ? await user.getIdToken() : null;
@@ -26,7 +29,7 @@ export function idTokenSource(auth: Auth): IdTokenSource {
       }
     },
     async currentUserIdToken() {
-      const user = auth.currentUser;
+      const user = (await loadAuth()).currentUser;
       if (!user) throw new Error("Not authenticated");
       return user.getIdToken();
     },

@@ -1,6 +1,6 @@
 // The two sign-in paths: the desktop host runs Google's flow in the system browser and later
 // navigates to "/desktop-auth"; an ordinary browser uses Firebase's popup.
-import { signInWithPopup, type Auth, type AuthProvider, type User } from "firebase/auth";
+import type { User, UserCredential } from "firebase/auth";
 import { hasBridgeObject, hasDesktopFlag, invoke } from "../shared/host/bridge";
 import { desktopSignInAlert, popupSignInAlert } from "./signInAlert";
 
@@ -14,7 +14,8 @@ export interface SignInHooks {
   setTimer(callback: () => void, ms: number): void;
 }
 
-export async function runSignIn(auth: Auth, provider: AuthProvider, hooks: SignInHooks): Promise<void> {
+/** `popup` runs Firebase's popup sign-in; the desktop path never calls it. */
+export async function runSignIn(popup: () => Promise<UserCredential>, hooks: SignInHooks): Promise<void> {
   hooks.setLoading(true);
   const flag = hasDesktopFlag();
   const bridge = hasBridgeObject();
@@ -41,7 +42,7 @@ export async function runSignIn(auth: Auth, provider: AuthProvider, hooks: SignI
 
   console.log("🌐 Web path: using signInWithPopup");
   try {
-    const result = await signInWithPopup(auth, provider);
+    const result = await popup();
     console.log("✅ Sign-in successful:", result.user);
     hooks.setUser(result.user);
   } catch (error) {

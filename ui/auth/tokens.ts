@@ -1,7 +1,7 @@
-// The accessors bound to the page's auth instance.
-import { zemoraAuth } from "./firebase";
+// The accessors bound to the page's auth instance, which they load on first use.
+import { loadAuth } from "./firebase";
 import { idTokenSource } from "./idToken";
 
-export const tokens = idTokenSource(zemoraAuth);
+export const tokens = idTokenSource(loadAuth);
 export const requireIdToken = tokens.requireIdToken;
 export const optionalIdToken = tokens.optionalIdToken;

@@ -1,41 +1,54 @@
-import { act, render, renderHook } from "@testing-library/react";
+import { act, render, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Auth, User } from "firebase/auth";
 import { idTokenSource } from "../../auth/idToken";
+import { memoisedImport } from "../../auth/memoisedImport";
 import { useZemoraAuth } from "../../auth/sessionContext";
 
-// The provider's Firebase peer is replaced by a controllable stand-in here; the browser tests
-// run the real one against the Auth emulator.
+// The provider's Firebase session module is replaced by a controllable stand-in here; the
+// browser tests run the real one against the Auth emulator.
 const fake = vi.hoisted(() => ({
+  loads: 0,
   listener: null as ((user: unknown) => void) | null,
   unsubscribed: 0,
   currentUser: null as null | { getIdToken: (force?: boolean) => Promise<string> },
   signOut: async () => {},
 }));
 
-vi.mock("../../auth/firebase", () => ({
-  zemoraAuth: {
+vi.mock("../../auth/firebase", () => {
+  const zemoraAuth = {
     get currentUser() {
       return fake.currentUser;
     },
-  },
-  googleProvider: {},
-  persistenceReady: Promise.resolve(),
-}));
+  };
+  const session = {
+    zemoraAuth,
+    googleProvider: {},
+    persistenceReady: Promise.resolve(),
+    onAuthStateChanged: (auth: unknown, listener: (user: unknown) => void) => {
+      if (auth !== zemoraAuth) throw new Error("listening on another auth instance");
+      fake.listener = listener;
+      return () => fake.unsubscribed++;
+    },
+    signOut: (auth: unknown) => (auth === zemoraAuth ? fake.signOut() : Promise.reject(new Error("other auth"))),
+  };
+  return {
+    loadFirebase: async () => {
+      fake.loads++;
+      return session;
+    },
+  };
+});
 
-vi.mock("firebase/auth", async (original) => ({
-  ...(await original<typeof import("firebase/auth")>()),
-  onAuthStateChanged: (_auth: unknown, listener: (user: unknown) => void) => {
-    fake.listener = listener;
-    return () => fake.unsubscribed++;
-  },
-  signOut: () => fake.signOut(),
-}));
+const { ZemoraAuthProvider } = await import("../../auth/ZemoraAuthProvider");
+const { TOKEN_REFRESH_INTERVAL_MS } = await import("../../auth/sessionWatch");
 
-const { ZemoraAuthProvider, TOKEN_REFRESH_INTERVAL_MS } = await import("../../auth/ZemoraAuthProvider");
+/** Settles after the frame and zero timeout the provider waits for before loading. */
+const afterPaint = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 afterEach(() => {
   vi.useRealTimers();
+  fake.loads = 0;
   fake.listener = null;
   fake.unsubscribed = 0;
   fake.currentUser = null;
@@ -43,10 +56,13 @@ afterEach(() => {
 });
 
 describe("ZemoraAuthProvider", () => {
-  it("reports the user of every auth-state report and stops listening on unmount", () => {
+  it("loads the session module after the first paint and reports every auth-state report until unmount", async () => {
     const { result, unmount } = renderHook(() => useZemoraAuth(), { wrapper: ZemoraAuthProvider });
     expect(result.current.user).toBeNull();
     expect(result.current.isLoading).toBe(false);
+    expect(fake.loads).toBe(0);
+    await waitFor(() => expect(fake.listener).not.toBeNull());
+    expect(fake.loads).toBe(1);
     const user = { uid: "u1" } as User;
     act(() => fake.listener?.(user));
     expect(result.current.user).toBe(user);
@@ -56,15 +72,25 @@ describe("ZemoraAuthProvider", () => {
     expect(fake.unsubscribed).toBe(1);
   });
 
-  it("forces a token refresh every 50 minutes while a user is signed in", () => {
+  it("unmounted before the first paint, it neither loads nor listens", async () => {
+    const { unmount } = renderHook(() => useZemoraAuth(), { wrapper: ZemoraAuthProvider });
+    unmount();
+    await afterPaint();
+    await afterPaint();
+    expect(fake.loads).toBe(0);
+    expect(fake.listener).toBeNull();
+  });
+
+  it("forces a token refresh every 50 minutes while a user is signed in", async () => {
     vi.useFakeTimers();
     const forced: Array<boolean | undefined> = [];
     renderHook(() => useZemoraAuth(), { wrapper: ZemoraAuthProvider });
     expect(TOKEN_REFRESH_INTERVAL_MS).toBe(3_000_000);
-    vi.advanceTimersByTime(TOKEN_REFRESH_INTERVAL_MS);
+    await vi.advanceTimersByTimeAsync(TOKEN_REFRESH_INTERVAL_MS);
+    expect(fake.loads).toBe(1);
     expect(forced).toEqual([]);
     fake.currentUser = { getIdToken: async (force) => (forced.push(force), "t") };
-    vi.advanceTimersByTime(TOKEN_REFRESH_INTERVAL_MS * 2);
+    await vi.advanceTimersByTimeAsync(TOKEN_REFRESH_INTERVAL_MS * 2);
     expect(forced).toEqual([true, true]);
   });
 
@@ -84,7 +110,9 @@ describe("ZemoraAuthProvider", () => {
     fake.signOut = signOut;
     const errors = vi.spyOn(console, "error").mockImplementation(() => {});
     const { result } = renderHook(() => useZemoraAuth(), { wrapper: ZemoraAuthProvider });
+    await waitFor(() => expect(fake.listener).not.toBeNull());
     act(() => fake.listener?.({ uid: "u1" }));
+    expect(result.current.user).not.toBeNull();
     await act(() => result.current.signOut());
     expect(result.current.isLoading).toBe(false);
     expect(result.current.user === null).toBe(!logged);
@@ -109,22 +137,42 @@ describe("ID-token accessors", () => {
       currentUser: null as typeof user,
       authStateReady: () => restored,
     };
-    return { auth: auth as unknown as Auth, restore: () => ((auth.currentUser = user), ready()) };
+    return {
+      auth: auth as unknown as Auth,
+      load: async () => auth as unknown as Auth,
+      restore: () => ((auth.currentUser = user), ready()),
+    };
   }
 
-  it("wait for the restored session before answering", async () => {
+  it("wait for the auth instance, then for the restored session, before answering", async () => {
     const { auth, restore } = fakeAuth({ getIdToken: async () => "restored-token" });
-    const tokens = idTokenSource(auth);
-    const required = tokens.requireIdToken();
-    const optional = tokens.optionalIdToken();
+    let loaded: (auth: Auth) => void = () => {};
+    const instance = new Promise<Auth>((resolve) => (loaded = resolve));
+    const tokens = idTokenSource(() => instance);
+    const answers: string[] = [];
+    const required = tokens.requireIdToken().then((token) => (answers.push("required"), token));
+    const optional = tokens.optionalIdToken().then((token) => (answers.push("optional"), token));
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+    await settle();
+    expect(answers).toEqual([]);
+    loaded(auth);
+    await settle();
+    expect(answers).toEqual([]);
     restore();
     expect(await required).toBe("restored-token");
     expect(await optional).toBe("restored-token");
+    expect(await tokens.currentUserIdToken()).toBe("restored-token");
+  });
+
+  it("a failed load fails requireIdToken and gives optionalIdToken none", async () => {
+    const tokens = idTokenSource(async () => Promise.reject(new Error("chunk missing")));
+    await expect(tokens.requireIdToken()).rejects.toThrow("chunk missing");
+    expect(await tokens.optionalIdToken()).toBeNull();
   });
 
   it("without a user: requireIdToken fails, optionalIdToken gives none", async () => {
-    const { auth, restore } = fakeAuth(null);
-    const tokens = idTokenSource(auth);
+    const { load, restore } = fakeAuth(null);
+    const tokens = idTokenSource(load);
     const required = tokens.requireIdToken();
     const optional = tokens.optionalIdToken();
     restore();
@@ -134,9 +182,24 @@ describe("ID-token accessors", () => {
   });
 
   it("optionalIdToken gives none when the token cannot be had", async () => {
-    const { auth, restore } = fakeAuth({ getIdToken: async () => Promise.reject(new Error("network")) });
-    const optional = idTokenSource(auth).optionalIdToken();
+    const { load, restore } = fakeAuth({ getIdToken: async () => Promise.reject(new Error("network")) });
+    const optional = idTokenSource(load).optionalIdToken();
     restore();
     expect(await optional).toBeNull();
+  });
+});
+
+describe("memoisedImport", () => {
+  it("loads once for every caller, and again after a failure", async () => {
+    const outcomes = [() => Promise.reject(new Error("offline")), async () => "session"];
+    let loads = 0;
+    const load = memoisedImport(() => outcomes[loads++]());
+    const first = load();
+    expect(load()).toBe(first);
+    await expect(first).rejects.toThrow("offline");
+    const second = load();
+    expect(await second).toBe("session");
+    expect(load()).toBe(second);
+    expect(loads).toBe(2);
   });
 });

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { Auth, AuthProvider } from "firebase/auth";
+import type { User, UserCredential } from "firebase/auth";
 import { MISSING_TOKENS, parseDesktopAuthFragment } from "../../auth/desktopAuthFragment";
 import { firebaseOptions } from "../../auth/firebaseConfig";
 import { desktopSignInAlert, popupSignInAlert } from "../../auth/signInAlert";
@@ -61,25 +61,36 @@ describe("firebase options", () => {
   });
 });
 
+function hooks() {
+  const state = {
+    loading: false,
+    user: null as User | null,
+    alerts: [] as string[],
+    timers: [] as Array<[() => void, number]>,
+  };
+  return {
+    state,
+    hooks: {
+      setLoading: (v: boolean) => (state.loading = v),
+      isLoading: () => state.loading,
+      setUser: (user: User) => (state.user = user),
+      alert: (t: string) => state.alerts.push(t),
+      setTimer: (cb: () => void, ms: number) => state.timers.push([cb, ms]),
+    },
+  };
+}
+
 describe("desktop sign-in path", () => {
   let host: ReturnType<typeof installFakeHost> | undefined;
   afterEach(() => host?.remove());
 
-  function hooks() {
-    const state = { loading: false, alerts: [] as string[], timers: [] as Array<[() => void, number]> };
-    return {
-      state,
-      hooks: {
-        setLoading: (v: boolean) => (state.loading = v),
-        isLoading: () => state.loading,
-        setUser: () => {},
-        alert: (t: string) => state.alerts.push(t),
-        setTimer: (cb: () => void, ms: number) => state.timers.push([cb, ms]),
-      },
-    };
-  }
-  const noAuth = {} as Auth;
-  const noProvider = {} as AuthProvider;
+  // The desktop path never loads Firebase's popup.
+  let popups = 0;
+  const popup = async (): Promise<UserCredential> => {
+    popups++;
+    throw new Error("popup used on the desktop path");
+  };
+  afterEach(() => (popups = 0));
 
   it.each([
     ["the page flag", true],
@@ -90,7 +101,8 @@ describe("desktop sign-in path", () => {
     const { state, hooks: h } = hooks();
     vi.spyOn(console, "log").mockImplementation(() => {});
     vi.spyOn(console, "warn").mockImplementation(() => {});
-    await runSignIn(noAuth, noProvider, h);
+    await runSignIn(popup, h);
+    expect(popups).toBe(0);
     expect(host.calls).toEqual([{ cmd: "open_google_auth", args: {} }]);
     expect(state.loading).toBe(true);
     expect(state.timers.map(([, ms]) => ms)).toEqual([DESKTOP_SIGN_IN_TIMEOUT_MS]);
@@ -104,10 +116,36 @@ describe("desktop sign-in path", () => {
     const { state, hooks: h } = hooks();
     vi.spyOn(console, "log").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
-    await expect(runSignIn(noAuth, noProvider, h)).resolves.toBeUndefined();
+    await expect(runSignIn(popup, h)).resolves.toBeUndefined();
+    expect(popups).toBe(0);
     expect(state.loading).toBe(false);
     expect(state.alerts).toHaveLength(1);
     expect(state.alerts[0]).toContain("Command open_google_auth not found");
     expect(state.timers).toEqual([]);
+  });
+});
+
+describe("browser sign-in path", () => {
+  it("reports the popup's user and clears loading", async () => {
+    const user = { uid: "u1" } as User;
+    const { state, hooks: h } = hooks();
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await runSignIn(async () => ({ user }) as UserCredential, h);
+    expect(state.user).toBe(user);
+    expect(state.loading).toBe(false);
+    expect(state.alerts).toEqual([]);
+  });
+
+  it.each([
+    ["the popup is blocked", { code: "auth/popup-blocked", message: "m" }],
+    ["the session module fails to load", new Error("chunk missing")],
+  ])("when %s: alerts, clears loading and rethrows", async (_name, error) => {
+    const { state, hooks: h } = hooks();
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await expect(runSignIn(async () => Promise.reject(error), h)).rejects.toBe(error);
+    expect(state.loading).toBe(false);
+    expect(state.user).toBeNull();
+    expect(state.alerts).toEqual([popupSignInAlert(error)]);
   });
 });
