@@ -12,6 +12,7 @@
 #include "core/http_server.hpp"
 #include "media/content_type.hpp"
 #include "media/media_path.hpp"
+#include "media/served_ranges.hpp"
 
 namespace kavun::services::media {
 namespace {
@@ -51,15 +52,6 @@ bool matches_tag(const std::string& header, const std::string& tag) {
   return false;
 }
 
-// True when every asked range starts inside the file (a suffix range needs a non-empty file).
-bool ranges_satisfiable(const httplib::Ranges& ranges, std::uintmax_t size) {
-  return std::all_of(ranges.begin(), ranges.end(), [size](const httplib::Range& range) {
-    if (range.first < 0) return range.second > 0 && size > 0;
-    return static_cast<std::uintmax_t>(range.first) < size &&
-           (range.second < 0 || range.second >= range.first);
-  });
-}
-
 void serve_file(const httplib::Request& request, httplib::Response& response,
                 const std::filesystem::path& root) {
   const std::string relative = request.matches[1];
@@ -97,13 +89,18 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
     response.status = 304;
     return;
   }
-  if (!ranges_satisfiable(request.ranges, size)) {
+  const auto ranges = served_ranges(request.ranges, size);
+  if (!ranges) {
     response.status = 416;
     response.set_header("Content-Range", "bytes */" + std::to_string(size));
     return;
   }
-  // httplib answers a Range header through the provider (206 with Content-Range, or 416),
-  // so only the asked bytes are read from the disk.
+  // httplib answers from the request's ranges once this handler returns, taking their ends as
+  // written: a range past the end would announce bytes the file does not hold. The request is
+  // the server's own object (handed here as const), so the bounded ranges replace the asked.
+  const_cast<httplib::Request&>(request).ranges = *ranges;
+  // httplib answers a Range header through the provider (206 with Content-Range), so only the
+  // asked bytes are read from the disk.
   response.set_content_provider(
       size, content_type_of(relative, head),
       [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
