@@ -27,11 +27,26 @@ bool stays_inside(const std::string& text) {
   return true;
 }
 
+// A ".." after a name: on disk it leaves wherever that name leads, which may be another link,
+// so the target cannot be judged by its text ("a/l/.." is not "a" when a/l links to "..").
+bool climbs_after_a_name(const fs::path& target) {
+  bool named = false;
+  for (const auto& part : target) {
+    if (part == "..") {
+      if (named) return true;
+    } else if (part != "." && !part.empty()) {
+      named = true;
+    }
+  }
+  return false;
+}
+
 // A symbolic link's target, taken from the link's own folder, must stay inside the root.
 bool link_stays_inside(const std::string& entry, const std::string& target) {
   if (target.empty()) return false;
   const fs::path link_target(target);
   if (link_target.is_absolute() || link_target.has_root_directory()) return false;
+  if (climbs_after_a_name(link_target)) return false;
   const fs::path resolved = (fs::path(entry).parent_path() / link_target).lexically_normal();
   return resolved.empty() || (*resolved.begin() != ".." && !resolved.is_absolute());
 }

@@ -80,6 +80,20 @@ TEST_F(Unpacking, RefusesWritingThroughALink) {
   EXPECT_FALSE(extract_tar_gz(file, destination_));
 }
 
+TEST_F(Unpacking, RefusesALinkThatClimbsOutOfAnotherLink) {
+  // "a/l/.." reads as "a", but on disk a/l leads to the unpack folder, so y would lead above it.
+  const auto file = package({{.path = "a/", .type = AE_IFDIR},
+                             {.path = "a/l", .type = AE_IFLNK, .link = ".."},
+                             {.path = "y", .type = AE_IFLNK, .link = "a/l/.."},
+                             {.path = "y/x", .content = "z"}});
+  const auto unpacked = extract_tar_gz(file, destination_);
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("the package holds a link pointing outside"))
+      << unpacked.error();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(destination_ / "y")));
+  EXPECT_FALSE(fs::exists(folder_.path() / "staging" / "x"));
+}
+
 TEST_F(Unpacking, RefusesSomethingThatIsNotAnArchive) {
   const auto file = folder_.write("package.tar.gz", "plain text, no gzip");
   fs::create_directories(destination_);
