@@ -12,6 +12,7 @@
 #include "assets/asset_scope.hpp"
 #include "common/percent_encoding.hpp"
 #include "support/must_hold.hpp"
+#include "support/path_within.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace {
@@ -41,14 +42,10 @@ struct Tree {
 };
 
 bool inside_without_hidden(const fs::path& root, const fs::path& path) {
-  auto r = root.begin();
-  auto p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (p == path.end() || *r != *p) return false;
-  }
-  if (p == path.end()) return false;
-  for (; p != path.end(); ++p) {
-    if (p->native().starts_with('.')) return false;
+  const auto relative = kavun::fuzz::path_below(root, path);
+  if (!relative) return false;
+  for (const auto& name : *relative) {
+    if (name.native().starts_with('.')) return false;
   }
   return true;
 }

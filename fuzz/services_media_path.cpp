@@ -10,6 +10,7 @@
 
 #include "media/media_path.hpp"
 #include "support/must_hold.hpp"
+#include "support/path_within.hpp"
 #include "support/scratch_folder.hpp"
 
 namespace {
@@ -34,15 +35,6 @@ struct Tree {
   }
 };
 
-bool strictly_inside(const fs::path& root, const fs::path& path) {
-  auto r = root.begin();
-  auto p = path.begin();
-  for (; r != root.end(); ++r, ++p) {
-    if (p == path.end() || *r != *p) return false;
-  }
-  return p != path.end();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code error;
   const fs::path real = fs::canonical(*file, error);
   must_hold(!error && real == *file, "an accepted path is the file's real path");
-  must_hold(strictly_inside(tree.root, real), "an accepted file lies inside the media folder");
+  must_hold(kavun::fuzz::path_below(tree.root, real).has_value(),
+            "an accepted file lies inside the media folder");
   must_hold(fs::is_regular_file(real), "an accepted file is a regular file");
   return 0;
 }

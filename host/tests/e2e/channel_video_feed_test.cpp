@@ -22,29 +22,6 @@ using namespace std::chrono_literals;
 const fs::path kProgram = fs::path(KAVUN_BUILD_DIR) / "kavun-music";
 constexpr const char* kClip = "video[data-kavun-channel-video]";
 
-// Answers once the element matched by arguments[0] plays a source other than arguments[1] (no
-// error, not paused, its time moved on by half a second) or, after arguments[2] milliseconds,
-// how it looked then.
-constexpr const char* kAwaitClip = R"JS(
-const [selector, previous, limit, done] = arguments;
-const started = Date.now();
-let first = null;
-const look = () => {
-  const el = document.querySelector(selector);
-  const seen = el ? { src: el.currentSrc, error: el.error ? el.error.code : null, paused: el.paused,
-                      time: el.currentTime } : { missing: true };
-  if (el && !el.error && !el.paused && el.currentSrc !== previous) {
-    if (first === null) first = el.currentTime;
-    else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });
-  } else {
-    first = null;
-  }
-  if (Date.now() - started > limit) return done({ playing: false, ...seen });
-  setTimeout(look, 100);
-};
-look();
-)JS";
-
 class ChannelVideoFeedTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,7 +41,7 @@ class ChannelVideoFeedTest : public ::testing::Test {
   [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
 
   Json await_clip(const std::string& previous) {
-    return session_->execute_async(kAwaitClip, Json::array({kClip, previous, 30000}));
+    return await_media_playing(*session_, kClip, 30000, previous);
   }
 
   ScratchDir scratch_;

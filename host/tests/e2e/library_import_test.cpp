@@ -11,6 +11,7 @@
 
 #include <httplib.h>
 
+#include "common/base64.hpp"
 #include "tests/support/auth_emulator.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_services.hpp"
@@ -102,45 +103,7 @@ return slide && state.selectedChannelSlug === "playlist"
   : null;
 )JS";
 
-// Answers once the engine's audio element plays (time moving) or, after arguments[0] ms, how
-// it looked.
-constexpr const char* kAwaitAudio = R"JS(
-const [limit, done] = arguments;
-const started = Date.now();
-let first = null;
-const look = () => {
-  const el = document.querySelector("audio[data-kavun-audio]");
-  const seen = el ? { src: el.src, error: el.error ? el.error.code : null, paused: el.paused } : {};
-  if (el && !el.error && !el.paused) {
-    if (first === null) first = el.currentTime;
-    else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });
-  } else {
-    first = null;
-  }
-  if (Date.now() - started > limit) return done({ playing: false, ...seen });
-  setTimeout(look, 100);
-};
-look();
-)JS";
-
 constexpr unsigned short kUiServerPort = 3001;
-
-std::string base64url(const std::string& bytes) {
-  static const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string text;
-  unsigned value = 0;
-  int bits = 0;
-  for (const unsigned char byte : bytes) {
-    value = (value << 8) | byte;
-    bits += 8;
-    while (bits >= 6) {
-      bits -= 6;
-      text.push_back(kAlphabet[(value >> bits) & 0x3F]);
-    }
-  }
-  if (bits > 0) text.push_back(kAlphabet[(value << (6 - bits)) & 0x3F]);
-  return text;
-}
 
 // Whether the service on 8787 takes the Auth emulator's unsigned tokens: the one this test
 // started does; another suite's service, which took the port first, does not.
@@ -153,8 +116,8 @@ bool services_take_emulator_tokens() {
                        {"sub", "e2e-probe"},
                        {"iat", now - 10},
                        {"exp", now + 600}};
-  const std::string token =
-      base64url(R"({"alg":"none","typ":"JWT"})") + "." + base64url(claims.dump()) + ".";
+  const std::string token = base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
+                            base64url_encode(claims.dump()) + ".";
   httplib::Client client("127.0.0.1", LocalServices::kPort);
   const auto reply = client.Get("/api/music/playlists", {{"Authorization", "Bearer " + token}});
   return reply && reply->status == 200;
@@ -295,7 +258,7 @@ TEST_F(LibraryImportTest, FilesOfTheSameNameArriveInANewPlaylistAndTheMp3PlaysFr
       << slide.dump();
   EXPECT_EQ(slide.at("isVideo"), false);
   EXPECT_EQ(slide.at("source"), "local");
-  const Json playback = session_->execute_async(kAwaitAudio, Json::array({20000}));
+  const Json playback = await_media_playing(*session_, "audio[data-kavun-audio]", 20000);
   EXPECT_EQ(playback.value("playing", false), true) << playback.dump();
 }
 

@@ -27,28 +27,6 @@ const fs::path kProgram = fs::path(KAVUN_BUILD_DIR) / "kavun-music";
 constexpr const char* kAudio = "audio[data-kavun-audio]";
 constexpr const char* kVideo = "video[data-kavun-video]";
 
-// Answers once the element matched by arguments[0] plays (no error, not paused, its time moved
-// on by half a second) or, when arguments[1] milliseconds passed first, how it looked then.
-constexpr const char* kAwaitPlayback = R"JS(
-const [selector, limit, done] = arguments;
-const started = Date.now();
-let first = null;
-const look = () => {
-  const el = document.querySelector(selector);
-  const seen = el ? { src: el.src, error: el.error ? el.error.code : null, paused: el.paused,
-                      time: el.currentTime } : { missing: true };
-  if (el && !el.error && !el.paused) {
-    if (first === null) first = el.currentTime;
-    else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });
-  } else {
-    first = null;
-  }
-  if (Date.now() - started > limit) return done({ playing: false, ...seen });
-  setTimeout(look, 100);
-};
-look();
-)JS";
-
 // The active slide of the player, or null before there is one.
 constexpr const char* kActiveSlide = R"JS(
 const player = window.__kavunPlayer;
@@ -110,7 +88,7 @@ class PlayerPlaybackTest : public ::testing::Test {
   [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
 
   Json await_playback(const std::string& selector) {
-    return session_->execute_async(kAwaitPlayback, Json::array({selector, 20000}));
+    return await_media_playing(*session_, selector, 20000);
   }
 
   // The title in the Metadata of each media player entry on the bus.
@@ -307,8 +285,7 @@ TEST_F(PlayerPlaybackTest, LocalFilesPlayInsideTheAssetScopeOnly) {
   session_->execute(kPlayLocalFile, Json::array({"local_out", outside.string(), false}));
   ASSERT_TRUE(session_->wait_until(
       "return window.__kavunPlayer.store.get().slides[0]?.id === 'local_out';", 10s));
-  const Json refused =
-      session_->execute_async(kAwaitPlayback, Json::array({std::string(kAudio), 5000}));
+  const Json refused = await_media_playing(*session_, kAudio, 5000);
   EXPECT_EQ(refused.value("playing", true), false) << refused.dump();
 }
 

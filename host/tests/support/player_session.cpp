@@ -3,6 +3,35 @@
 #include <chrono>
 
 namespace kavun::testing {
+namespace {
+
+constexpr const char* kAwaitMediaPlaying = R"JS(
+const [selector, previous, limit, done] = arguments;
+const started = Date.now();
+let first = null;
+const look = () => {
+  const el = document.querySelector(selector);
+  const seen = el ? { src: el.currentSrc, error: el.error ? el.error.code : null, paused: el.paused,
+                      time: el.currentTime } : { missing: true };
+  if (el && !el.error && !el.paused && el.currentSrc !== previous) {
+    if (first === null) first = el.currentTime;
+    else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });
+  } else {
+    first = null;
+  }
+  if (Date.now() - started > limit) return done({ playing: false, ...seen });
+  setTimeout(look, 100);
+};
+look();
+)JS";
+
+}  // namespace
+
+nlohmann::json await_media_playing(WebDriverSession& session, const std::string& selector,
+                                   int limit_ms, const std::string& previous_source) {
+  return session.execute_async(kAwaitMediaPlaying,
+                               nlohmann::json::array({selector, previous_source, limit_ms}));
+}
 
 std::map<std::string, std::string> scratch_home_environment(const std::filesystem::path& home,
                                                             const std::string& bus_address) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/webdriver.hpp"
 
 namespace kavun::testing {
@@ -20,5 +22,11 @@ std::map<std::string, std::string> scratch_home_environment(const std::filesyste
 std::unique_ptr<WebDriverSession> start_player_session(
     const std::filesystem::path& program, const std::map<std::string, std::string>& environment,
     const std::filesystem::path& log);
+
+// Waits until the media element matched by `selector` plays a source other than
+// `previous_source` (no error, not paused, its time moved on by half a second): {"playing": true,
+// ...}; or, when `limit_ms` passed first, {"playing": false, ...} with how the element looked.
+nlohmann::json await_media_playing(WebDriverSession& session, const std::string& selector,
+                                   int limit_ms, const std::string& previous_source = "");
 
 }  // namespace kavun::testing
