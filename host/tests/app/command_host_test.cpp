@@ -14,6 +14,7 @@
 #include <asio/post.hpp>
 
 #include "app/command_table.hpp"
+#include "tests/support/loopback_socket.hpp"
 #include "tests/support/recording_host.hpp"
 
 namespace kavun::app {
@@ -24,27 +25,18 @@ using namespace std::chrono_literals;
 // A TCP listener on 127.0.0.1 that takes connections and never says a word.
 class SilentEndpoint {
  public:
-  SilentEndpoint() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(fd_, 4);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
+  SilentEndpoint() = default;
   ~SilentEndpoint() {
     if (client_ >= 0) ::close(client_);
-    ::close(fd_);
   }
-  [[nodiscard]] int port() const { return port_; }
+  SilentEndpoint(const SilentEndpoint&) = delete;
+  SilentEndpoint& operator=(const SilentEndpoint&) = delete;
+  [[nodiscard]] int port() const { return listener_.port(); }
   // Waits (at most `limit`) for a client and takes its connection.
   bool take_client(std::chrono::milliseconds limit) {
-    pollfd ready{fd_, POLLIN, 0};
+    pollfd ready{listener_.fd(), POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(limit.count())) != 1) return false;
-    client_ = ::accept(fd_, nullptr, nullptr);
+    client_ = ::accept(listener_.fd(), nullptr, nullptr);
     return client_ >= 0;
   }
   // True once the client closed its side (within `limit`); its bytes are read and dropped.
@@ -65,9 +57,8 @@ class SilentEndpoint {
   }
 
  private:
-  int fd_ = -1;
+  kavun::testing::LoopbackSocket listener_;
   int client_ = -1;
-  int port_ = 0;
 };
 
 TEST(CommandHost, EndingItStopsAnUpdateCheckThatWaitsOnASilentEndpoint) {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/support/loopback_socket.hpp"
+
 namespace kavun::platform::linux_shell {
 namespace {
 
@@ -36,30 +38,8 @@ TEST(PortListener, FindsListeningSocketsOfAPortInProcNet) {
   EXPECT_TRUE(listening_sockets("", 3001).empty());
 }
 
-// A listening socket of this process on 127.0.0.1 at a port the system picks.
-class OwnListener {
- public:
-  OwnListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(fd_, 1);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~OwnListener() { ::close(fd_); }
-  [[nodiscard]] unsigned short port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  unsigned short port_ = 0;
-};
-
 TEST(PortListener, TellsThisProgramFromAnyOther) {
-  const OwnListener listener;
+  const kavun::testing::LoopbackSocket listener(1);
   // This test program holds the socket: it is "this program" to itself, and another program
   // to any other program file.
   EXPECT_EQ(port_holder(listener.port()), PortHolder::ThisProgram);
