@@ -56,9 +56,10 @@ InstallOrigin running_install_origin() {
   return program ? install_origin_of(*program) : InstallOrigin::SelfUpdating;
 }
 
-bridge::Json with_install_origin(bridge::Json answer, InstallOrigin origin) {
+bridge::Json with_install_origin(bridge::Json answer,
+                                 const std::function<InstallOrigin()>& origin) {
   if (answer.is_object() && answer.contains("available") && answer["available"] == true) {
-    answer["packageManaged"] = origin == InstallOrigin::PackageManager;
+    answer["packageManaged"] = origin() == InstallOrigin::PackageManager;
   }
   return answer;
 }

@@ -6,6 +6,7 @@
 // of new versions, but leaves installing them to the package manager. The portable bundle that
 // `make release` builds keeps updating itself.
 #include <filesystem>
+#include <functional>
 
 #include "bridge/command.hpp"
 
@@ -37,7 +38,8 @@ InstallOrigin install_origin_of(const std::filesystem::path& program,
 InstallOrigin running_install_origin();
 
 // A check's answer as the page gets it: an offered update also says, as "packageManaged",
-// whether the package manager installs it. Other answers are left as they are.
-bridge::Json with_install_origin(bridge::Json answer, InstallOrigin origin);
+// whether the package manager installs it. Other answers are left as they are, and `origin`
+// (which reads dpkg's lists) is only asked when an update is offered.
+bridge::Json with_install_origin(bridge::Json answer, const std::function<InstallOrigin()>& origin);
 
 }  // namespace kavun::updates

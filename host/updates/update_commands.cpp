@@ -85,7 +85,7 @@ bridge::CommandResult check_for_updates_command(const bridge::Json&,
   auto answer = updates::check_for_updates(context.config.updater, context.config.identity.version,
                                            updates::options_for(context));
   if (!answer) return answer;
-  return updates::with_install_origin(std::move(*answer), updates::running_install_origin());
+  return updates::with_install_origin(std::move(*answer), updates::running_install_origin);
 }
 
 bridge::CommandResult download_and_install_update_command(const bridge::Json&,

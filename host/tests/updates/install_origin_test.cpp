@@ -79,7 +79,8 @@ TEST(InstallOriginAnswer, OnlyAnOfferSaysWhetherThePackageManagerInstallsIt) {
       {Json(), InstallOrigin::PackageManager, Json()},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(with_install_origin(c.answer, c.origin), c.expected) << c.answer.dump();
+    EXPECT_EQ(with_install_origin(c.answer, [&] { return c.origin; }), c.expected)
+        << c.answer.dump();
   }
 }
 
