@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "updates/running_program.hpp"
+#include "platform/system.hpp"
 
 namespace kavun::updates {
 namespace fs = std::filesystem;
@@ -52,7 +52,7 @@ InstallOrigin install_origin_of(const fs::path& program, const fs::path& dpkg_in
 }
 
 InstallOrigin running_install_origin() {
-  const auto program = running_executable();
+  const auto program = platform::running_executable();
   return program ? install_origin_of(*program) : InstallOrigin::SelfUpdating;
 }
 

@@ -1,9 +1,9 @@
 #include "updates/install_recovery.hpp"
 
 #include "common/logging.hpp"
+#include "platform/system.hpp"
 #include "updates/bundle_swap.hpp"
 #include "updates/folder_lock.hpp"
-#include "updates/running_program.hpp"
 
 namespace kavun::updates {
 namespace {
@@ -55,7 +55,7 @@ std::vector<std::string> recover_interrupted_install(const fs::path& bundle) {
 }
 
 void recover_interrupted_install_of_running_program(const Platform& platform) {
-  const auto program = running_executable();
+  const auto program = platform::running_executable();
   if (!program) return;
   const auto bundle = locate_bundle(platform, *program);
   if (!bundle) return;

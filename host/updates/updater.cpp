@@ -1,8 +1,8 @@
 #include "updates/updater.hpp"
 
 #include "common/logging.hpp"
+#include "platform/system.hpp"
 #include "updates/package_install.hpp"
-#include "updates/running_program.hpp"
 #include "updates/signed_release.hpp"
 
 namespace kavun::updates {
@@ -28,11 +28,11 @@ void fill_placeholder(std::string& url, const std::string& name, const std::stri
 }  // namespace
 
 Result<InstallTarget> InstallTarget::for_running_program(const Platform& platform) {
-  auto program = running_executable();
+  auto program = platform::running_executable();
   if (!program) return fail(program.error());
   auto bundle = locate_bundle(platform, *program);
   if (!bundle) return fail(bundle.error());
-  auto arguments = running_arguments();
+  auto arguments = platform::running_arguments();
   if (!arguments) return fail(arguments.error());
   return InstallTarget{.bundle = std::move(*bundle),
                        .program = std::move(*program),
