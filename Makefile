@@ -10,8 +10,13 @@ PREFIX ?= /usr/local
 deps:
 	@bash scripts/install-deps.sh
 
+# The UI's settings profile: local (emulator, demo project, local services) for run and test;
+# package and release build the release profile, which refuses local sign-in settings.
+UI_PROFILE ?= local
+package release: UI_PROFILE = release
+
 ui: deps
-	@bash scripts/build-ui.sh
+	@bash scripts/build-ui.sh $(UI_PROFILE)
 
 build: ui
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
