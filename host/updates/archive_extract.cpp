@@ -47,7 +47,11 @@ bool link_stays_inside(const std::string& entry, const std::string& target) {
   const fs::path link_target(target);
   if (link_target.is_absolute() || link_target.has_root_directory()) return false;
   if (climbs_after_a_name(link_target)) return false;
-  const fs::path resolved = (fs::path(entry).parent_path() / link_target).lexically_normal();
+  // "al/" and "al/." name the link "al" on disk: its target is taken from the folder holding
+  // "al", not from "al" itself.
+  fs::path link = fs::path(entry).lexically_normal();
+  if (!link.has_filename()) link = link.parent_path();
+  const fs::path resolved = (link.parent_path() / link_target).lexically_normal();
   return resolved.empty() || (*resolved.begin() != ".." && !resolved.is_absolute());
 }
 

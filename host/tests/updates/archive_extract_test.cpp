@@ -67,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         UnsafeCase{"AbsolutePath", {.path = "/tmp/kavun-evil-absolute", .content = "x"}},
         UnsafeCase{"LinkToAbsolute", {.path = "kavun-music/etc", .type = AE_IFLNK, .link = "/etc"}},
         UnsafeCase{"LinkUpwards", {.path = "kavun-music/up", .type = AE_IFLNK, .link = "../../.."}},
+        // The name's trailing "/" (or "/.") hides that the link sits in the unpack folder.
+        UnsafeCase{"LinkNamedAsAFolder", {.path = "al/", .type = AE_IFLNK, .link = ".."}},
+        UnsafeCase{"LinkNamedWithADot", {.path = "al/.", .type = AE_IFLNK, .link = ".."}},
         UnsafeCase{"HardLinkOutside",
                    {.path = "kavun-music/passwd", .hardlink = "../../../etc/passwd"}},
         UnsafeCase{"Fifo", {.path = "kavun-music/pipe", .type = AE_IFIFO}}),
