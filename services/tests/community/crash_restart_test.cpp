@@ -23,7 +23,10 @@ class CrashRestart : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     database_ = std::make_unique<TestDatabase>(GetParam());
-    if (database_->location().empty()) GTEST_SKIP() << database_->unavailable_reason();
+    if (!database_->missing_prerequisite().empty()) {
+      GTEST_SKIP() << database_->missing_prerequisite();
+    }
+    ASSERT_EQ(database_->failure(), "");
     keys_ = std::make_unique<KeyServer>(Json{{tokens_.kid(), tokens_.certificate_pem()}});
   }
 

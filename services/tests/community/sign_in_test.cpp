@@ -11,7 +11,7 @@ class SignIn : public ApiTest {
 
 TEST_P(SignIn, UnsignedTokensAreRefusedOutsideEmulatorMode) {
   start(ServiceHarness::Options{});
-  if (IsSkipped()) return;
+  if (!running()) return;
   const auto answer =
       service().get("/api/music/playlists", TokenFactory::unsigned_token(good_claims("emu-user")));
   EXPECT_EQ(answer.status, 401);
@@ -29,7 +29,7 @@ TEST_P(SignIn, EmulatorModeServesUnsignedTokensUsers) {
   ServiceHarness::Options options;
   options.emulator = true;
   start(options);
-  if (IsSkipped()) return;
+  if (!running()) return;
   const auto token = TokenFactory::unsigned_token(good_claims("emu-user"));
   const auto created = service().post("/api/music/playlists", {{"name", "Emu"}}, token);
   EXPECT_EQ(created.status, 201) << created.text;

@@ -48,7 +48,7 @@ class MusicApiTest : public ApiTest {
              s.upload_max_bytes = 48 * 1024;
              s.media_base_url = kMediaHost + "/media";
            }});
-    if (IsSkipped()) return;
+    if (!running()) return;
     publish_channel(ServiceHarness::emulator_token_for("alice"),
                     {youtube_track("dQw4w9WgXcQ", "Rock & Roll Night", "The Band"),
                      youtube_track("abcDEF12345", "Mưa Rơi", "Ca Sĩ"),
@@ -268,7 +268,7 @@ TEST_P(MusicTrendingFile, SeedItemsComeFirstForTheirLanguage) {
                            {"view_count", 999}}}}}
                        .dump());
   start({.adjust = [&](Settings& s) { s.trending_file = seed.string(); }});
-  if (IsSkipped()) return;
+  if (!running()) return;
   auto http = service().client();
   EXPECT_EQ(page(http, "lang=vi&limit=30&offset=0")["items"][0]["youtube_id"], "viVIDEO0001");
   const auto en = page(http, "lang=en&limit=30&offset=0");

@@ -17,7 +17,10 @@ class DatabaseTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     database_ = std::make_unique<TestDatabase>(GetParam());
-    if (database_->location().empty()) GTEST_SKIP() << database_->unavailable_reason();
+    if (!database_->missing_prerequisite().empty()) {
+      GTEST_SKIP() << database_->missing_prerequisite();
+    }
+    ASSERT_EQ(database_->failure(), "");
   }
 
   std::int64_t count(storage::Database& db, const std::string& sql) {

@@ -14,12 +14,19 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override { start(ServiceHarness::Options{}); }
 
+  // Skips only when the backend's software is not installed; any failure of the service to
+  // start fails the test. A test body that calls this goes on only while running().
   void start(ServiceHarness::Options options) {
     service_ = std::make_unique<ServiceHarness>(GetParam(), options);
-    if (!service_->unavailable().empty()) GTEST_SKIP() << service_->unavailable();
+    if (!service_->missing_prerequisite().empty()) {
+      GTEST_SKIP() << service_->missing_prerequisite();
+    }
+    ASSERT_EQ(service_->start_failure(), "");
     alice_ = service_->token_for("alice-uid");
     bob_ = service_->token_for("bob-uid");
   }
+
+  bool running() const { return service_ && service_->unavailable().empty(); }
 
   const ServiceHarness& service() const { return *service_; }
 

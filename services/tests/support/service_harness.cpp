@@ -20,8 +20,12 @@ ServiceHarness::ServiceHarness(Backend backend, Options options)
   std::filesystem::create_directories(media_dir_);
   keys_ = std::make_unique<KeyServer>(nlohmann::json{{tokens_.kid(), tokens_.certificate_pem()}});
   database_ = std::make_unique<TestDatabase>(backend);
-  if (database_->location().empty()) {
-    unavailable_ = backend_name(backend) + " unavailable: " + database_->unavailable_reason();
+  if (!database_->missing_prerequisite().empty()) {
+    missing_ = backend_name(backend) + " not installed: " + database_->missing_prerequisite();
+    return;
+  }
+  if (!database_->failure().empty()) {
+    failure_ = backend_name(backend) + " test database: " + database_->failure();
     return;
   }
   Settings settings;
@@ -38,13 +42,13 @@ ServiceHarness::ServiceHarness(Backend backend, Options options)
   if (options.adjust) options.adjust(settings);
   auto service = Service::create(settings);
   if (!service) {
-    unavailable_ = service.error();
+    failure_ = "the service did not start: " + service.error();
     return;
   }
   service_ = std::move(*service);
   auto port = service_->bind();
   if (!port) {
-    unavailable_ = port.error();
+    failure_ = "the service could not listen: " + port.error();
     return;
   }
   port_ = *port;

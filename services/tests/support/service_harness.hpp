@@ -39,8 +39,14 @@ class ServiceHarness {
   ServiceHarness(const ServiceHarness&) = delete;
   ServiceHarness& operator=(const ServiceHarness&) = delete;
 
-  // Empty when the service is running; otherwise why not (the test then skips).
-  const std::string& unavailable() const { return unavailable_; }
+  // Set when a prerequisite the test does not own is missing (no PostgreSQL on this
+  // machine): the test skips, saying which.
+  const std::string& missing_prerequisite() const { return missing_; }
+  // Set when the service itself did not start (settings, trending file, routes, bind): a
+  // failure of the program under test, so the test fails.
+  const std::string& start_failure() const { return failure_; }
+  // Empty when the service is running; otherwise why not.
+  const std::string& unavailable() const { return missing_.empty() ? failure_ : missing_; }
 
   const TokenFactory& tokens() const { return tokens_; }
   std::string token_for(const std::string& uid) const { return tokens_.for_user(uid); }
@@ -78,7 +84,8 @@ class ServiceHarness {
   std::unique_ptr<Service> service_;
   std::thread thread_;
   int port_ = 0;
-  std::string unavailable_;
+  std::string missing_;
+  std::string failure_;
 };
 
 // Answer from an httplib result.

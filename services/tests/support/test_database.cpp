@@ -80,6 +80,18 @@ std::string backend_name(Backend backend) {
   return backend == Backend::sqlite ? "SQLite" : "PostgreSQL";
 }
 
+std::string missing_postgres() {
+  std::error_code error;
+  for (const auto& version : std::filesystem::directory_iterator("/usr/lib/postgresql", error)) {
+    if (std::filesystem::exists(version.path() / "bin" / "initdb") &&
+        std::filesystem::exists(version.path() / "bin" / "pg_ctl")) {
+      return "";
+    }
+  }
+  return "PostgreSQL server programs not found in /usr/lib/postgresql/*/bin (apt-get install "
+         "postgresql)";
+}
+
 std::string postgres_admin_url(std::string* why_not) {
   const auto state_url = std::filesystem::path(KAVUN_SERVICES_PG_STATE) / "url";
   if (std::filesystem::exists(state_url)) return read_first_line(state_url);
@@ -97,10 +109,18 @@ TestDatabase::TestDatabase(Backend backend) : backend_(backend) {
     location_ = (folder_ / "services.sqlite3").string();
     return;
   }
-  const std::string admin = postgres_admin_url(&why_not_);
-  if (admin.empty()) return;
+  missing_ = missing_postgres();
+  if (!missing_.empty()) return;
+  const std::string admin = postgres_admin_url(&failure_);
+  if (admin.empty()) {
+    if (failure_.empty()) failure_ = "no PostgreSQL cluster URL";
+    return;
+  }
   pg_name_ = OwnCluster::random_name("t");
-  if (run_admin(admin, "CREATE DATABASE " + pg_name_, &why_not_) != Status::ok) return;
+  if (run_admin(admin, "CREATE DATABASE " + pg_name_, &failure_) != Status::ok) {
+    failure_ = "CREATE DATABASE failed: " + failure_;
+    return;
+  }
   location_ = with_database(admin, pg_name_);
 }
 

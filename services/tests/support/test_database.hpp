@@ -9,9 +9,13 @@ namespace kavun::services::testing {
 enum class Backend { sqlite, postgres };
 std::string backend_name(Backend backend);
 
+// Empty when this machine has the PostgreSQL server programs; otherwise says what is missing.
+// That is the one prerequisite a test may skip over: the tests do not install software.
+std::string missing_postgres();
+
 // The URL of the cluster's maintenance database. Under CTest the cluster fixture has
 // written it to a state file; a test program run by hand starts its own cluster once and
-// removes it at exit. Empty, with the reason in why_not, when no cluster can run.
+// removes it at exit. Empty, with the reason in why_not, when no cluster could be started.
 std::string postgres_admin_url(std::string* why_not);
 
 class TestDatabase {
@@ -21,14 +25,19 @@ class TestDatabase {
   TestDatabase(const TestDatabase&) = delete;
   TestDatabase& operator=(const TestDatabase&) = delete;
 
-  // The database setting for the service; empty when the backend is unavailable.
+  // The database setting for the service; empty when there is none (see the two below).
   const std::string& location() const { return location_; }
-  const std::string& unavailable_reason() const { return why_not_; }
+  // A prerequisite the test does not own is missing (no PostgreSQL on this machine): the test
+  // skips, saying which.
+  const std::string& missing_prerequisite() const { return missing_; }
+  // The database could not be made although everything it needs is there: the test fails.
+  const std::string& failure() const { return failure_; }
 
  private:
   Backend backend_;
   std::string location_;
-  std::string why_not_;
+  std::string missing_;
+  std::string failure_;
   std::filesystem::path folder_;
   std::string pg_name_;
 };
