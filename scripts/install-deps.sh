@@ -13,8 +13,9 @@ DEB_PACKAGES=(
   xvfb xauth dbus-x11 at-spi2-core nginx wrk minisign postgresql
   chromium nodejs npm curl ca-certificates openssl
   sox libsox-fmt-mp3 ffmpeg imagemagick
-  # H.264 and AAC decoders for the web view's media elements (MP4 videos)
-  gstreamer1.0-libav
+  # H.264 and AAC decoders for the web view's media elements (MP4 videos); the ASF demuxer
+  # (".wma") is in the "ugly" set; the web view also asks for "fakevideosink" and WebVTT ("bad")
+  gstreamer1.0-libav gstreamer1.0-plugins-ugly gstreamer1.0-plugins-bad
   # fuzzing: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # desktop integration: entry and metadata validators, icon rendering, package tools, media keys

@@ -64,7 +64,7 @@ check "lintian finds no error" test "$lintian_status" = 0
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libsodium23 libarchive13 libsqlite3-0 \
-  gstreamer1.0-plugins-good gstreamer1.0-libav; do
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav; do
   check "the package depends on $needed" grep -q "\b$needed\b" <<<"$depends"
 done
 

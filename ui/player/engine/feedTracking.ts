@@ -18,6 +18,9 @@ export function createFeedTracking(options: FeedTrackingOptions) {
   const slides = new Map<number, HTMLElement>();
   let suspended = false;
   const timers = new Set<ReturnType<typeof setTimeout>>();
+  // The one pending end of a suspension: a newer programmatic scroll replaces it, so tracking
+  // resumes after the last of overlapping scrolls, never after the first.
+  let resumeTimer: ReturnType<typeof setTimeout> | null = null;
 
   function report(entries: IntersectionObserverEntry[]) {
     if (suspended) return;
@@ -59,6 +62,23 @@ export function createFeedTracking(options: FeedTrackingOptions) {
       work();
     }, ms);
     timers.add(timer);
+  }
+
+  function suspendFor(ms: number | null) {
+    suspended = true;
+    if (resumeTimer) {
+      clearTimeout(resumeTimer);
+      timers.delete(resumeTimer);
+      resumeTimer = null;
+    }
+    if (ms === null) return;
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      if (resumeTimer === timer) resumeTimer = null;
+      suspended = false;
+    }, ms);
+    timers.add(timer);
+    resumeTimer = timer;
   }
 
   function scrollTo(index: number, behavior: ScrollBehavior) {
@@ -111,34 +131,24 @@ export function createFeedTracking(options: FeedTrackingOptions) {
     },
 
     suspend() {
-      suspended = true;
+      suspendFor(null);
     },
 
     resumeAfter(ms: number) {
-      later(ms, () => {
-        suspended = false;
-      });
+      suspendFor(ms);
     },
 
     /** Scrolls so the slide fills the feed, with tracking suspended for `settleMs`. */
     scrollToSlide(index: number, behavior: ScrollBehavior, settleMs: number) {
-      suspended = true;
+      suspendFor(settleMs);
       scrollTo(index, behavior);
-      later(settleMs, () => {
-        suspended = false;
-      });
     },
 
     /** Suspend, scroll to the top now, again instantly after `firstMs`, resume `thenMs` later. */
     resetToTop(firstMs: number, thenMs: number) {
-      suspended = true;
+      suspendFor(firstMs + thenMs);
       scrollTo(0, "instant");
-      later(firstMs, () => {
-        scrollTo(0, "instant");
-        later(thenMs, () => {
-          suspended = false;
-        });
-      });
+      later(firstMs, () => scrollTo(0, "instant"));
     },
 
     scrollByPages(pages: number) {

@@ -21,7 +21,9 @@ export function isVideoSiteUrl(url: string): boolean {
 
 export function sourceKind(track: Track | undefined): SourceKind {
   const url = track?.audioUrl ?? "";
-  if (!track || url === "") return "none";
+  if (!track) return "none";
+  // A video item saved from the channel video feed has no address, only its video id.
+  if (url === "") return track.youtubeId || track.tiktokId || track.facebookId ? "video-site" : "none";
   if (track.youtubeId || isVideoSiteUrl(url)) return "video-site";
   if ((track.tiktokId || track.facebookId) && !url.startsWith("http") && !url.startsWith("asset:")) return "video-site";
   if (track.isVideo && isHostFileUrl(url)) return "local-video";

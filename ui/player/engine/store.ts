@@ -28,6 +28,8 @@ export function initialPlayerState(overrides: Partial<PlayerState> = {}): Player
     panelOpen: false,
     videoElementMode: false,
     audioSrc: "",
+    offline: false,
+    activation: 0,
     saveTargetId: null,
     audioElement: null,
     feedBox: null,

@@ -49,6 +49,10 @@ export interface PlayerState {
   videoElementMode: boolean;
   /** The source the audio element plays ("blob:…" when from memory), "" when none. */
   audioSrc: string;
+  /** The sources could not be reached: the page rests and retries later (the screen's notice). */
+  offline: boolean;
+  /** Counts activations: every advance or jump starts a fresh one, even to the same slide. */
+  activation: number;
   /** Target track id of the save dialog, null when closed. */
   saveTargetId: string | null;
   /** Where the feed sits in the window (video layers cover it); null before it is measured. */

@@ -18,6 +18,7 @@ import { PLAYER_TEXT } from "./texts";
 import { TrackInfo } from "./TrackInfo";
 import { useCoverTheme } from "./useCoverTheme";
 import { usePop } from "./usePop";
+import { isLibraryOverlay } from "./panelLayout";
 import type { SizeClass } from "./windowSize";
 
 const STRIP_BOTTOM = 176;
@@ -116,7 +117,7 @@ export function Card({ index, size }: { index: number; size: SizeClass }) {
       }}
     >
       {isActive && <AmbientRings accent={accent} playing={activePlaying} />}
-      {narrow && <MenuButton />}
+      {isLibraryOverlay(size) && <MenuButton />}
       <ChannelBadge channelSlug={slide.channelSlug} meta={meta} accent={accent} />
       {kind !== "audio" && (
         // The video players (floating, in-card or the local video element) cover this area.

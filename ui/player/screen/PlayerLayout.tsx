@@ -4,7 +4,8 @@ import { VideoPlayers } from "../video/VideoPlayers";
 import { AltViewPanel } from "./AltViewPanel";
 import { Feed } from "./Feed";
 import { LibraryArea } from "./LibraryArea";
-import { contentLeft } from "./panelLayout";
+import { OfflineNotice } from "./OfflineNotice";
+import { contentLeft, isLibraryOverlay } from "./panelLayout";
 import { SaveDialog } from "./SaveDialog";
 import { SidebarToggle } from "./SidebarToggle";
 import { TapPrompt } from "./TapPrompt";
@@ -26,8 +27,9 @@ export function PlayerLayout() {
       {/* The sidebar only changes the layout where the panel is pinned: wide windows. */}
       {inFeed && size === "wide" && <SidebarToggle />}
       {!inFeed && <AltViewPanel left={left} />}
+      {inFeed && <OfflineNotice left={left} />}
       <SaveDialog />
-      {size === "narrow" && <TapPrompt />}
+      {isLibraryOverlay(size) && <TapPrompt />}
     </div>
   );
 }

@@ -19,6 +19,10 @@ export const PLAYER_TEXT = {
   loadingPlaylists: { vi: "Đang tải playlist", en: "Loading playlists" },
   close: { vi: "Đóng", en: "Close" },
   tapToUnmute: { vi: "Chạm để bật âm thanh", en: "Tap to unmute" },
+  offline: {
+    vi: "Không kết nối được dịch vụ nhạc. Sẽ tự thử lại.",
+    en: "Can't reach the music service. Trying again shortly.",
+  },
   showSidebar: { vi: "Hiện sidebar", en: "Show sidebar" },
   hideSidebar: { vi: "Ẩn sidebar", en: "Hide sidebar" },
   openLibrary: { vi: "Mở thư viện", en: "Open library" },

@@ -24,8 +24,10 @@ function feedableFetch() {
   const bodies = new Map<string, PendingBody>();
   const statuses = new Map<string, number>();
   let withLength = true;
+  const network = { offline: false };
   const fetch = (url: string, init?: RequestInit): Promise<Response> => {
     calls.push(url);
+    if (network.offline) return Promise.reject(new TypeError("Load failed"));
     const status = statuses.get(url) ?? 200;
     if (status !== 200) return Promise.resolve(new Response("missing", { status }));
     let controller!: ReadableStreamDefaultController<Uint8Array>;
@@ -45,6 +47,7 @@ function feedableFetch() {
   return {
     fetch,
     calls,
+    network,
     body: (url: string) => bodies.get(url),
     failWith: (url: string, status: number) => statuses.set(url, status),
     announceLength: (on: boolean) => void (withLength = on),
@@ -64,7 +67,15 @@ function memoryStorage(initial: Record<string, string> = {}): KeyValueStore & { 
 const web = (id: string): Track => ({ id, title: `Song ${id}`, artist: "Band", audioUrl: `http://127.0.0.1:9/${id}.mp3` });
 
 function setup(
-  options: { tracks?: Track[]; storage?: Record<string, string>; indexedDB?: IDBFactory; standby?: boolean } = {},
+  options: {
+    tracks?: Track[];
+    storage?: Record<string, string>;
+    indexedDB?: IDBFactory;
+    standby?: boolean;
+    mediaSession?: MediaSession;
+    /** The element fails to load streamed web addresses (as with the services unreachable). */
+    streamsFail?: boolean;
+  } = {},
 ) {
   const tracks = options.tracks ?? ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10"].map(web);
   const store = createStore(initialPlayerState());
@@ -84,8 +95,21 @@ function setup(
     set: (value: string) => {
       sources.push(value);
       srcSetter.set!.call(audio, value);
+      if (options.streamsFail && value.startsWith("http://127.0.0.1:9/")) {
+        setTimeout(() => audio.getAttribute("src") === value && mediaError(audio, 4), 10);
+      }
     },
   });
+  if (options.streamsFail) {
+    // A source that cannot load never plays: the start is refused, no "playing" is reported.
+    const play = audio.play.bind(audio);
+    audio.play = () =>
+      audio.getAttribute("src")?.startsWith("http://127.0.0.1:9/")
+        ? Promise.reject(Object.assign(new Error("unsupported"), { name: "NotSupportedError" }))
+        : play();
+  }
+  const events = new EventTarget();
+  const contextResumes: number[] = [];
   const engine = createPlayerEngine({
     store,
     audio,
@@ -100,16 +124,19 @@ function setup(
       addTrackToPlaylist: async () => {},
       reportPlayed: (id) => played.push(id),
     },
-    events: new EventTarget(),
+    events,
     videoSource: async (url) => `http://127.0.0.1:7/secret/${url.split("/").pop()}`,
-    resumeAudioContext: () => {},
-    mediaSession: null,
+    resumeAudioContext: () => contextResumes.push(Date.now()),
+    mediaSession: options.mediaSession ?? null,
     random: () => 0.999, // shuffles keep their order
     navigator: null,
     warn: (...args) => warnings.push(args),
   });
   engine.start();
-  return { engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, actions: engine.actions };
+  return {
+    engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, events, contextResumes,
+    actions: engine.actions,
+  };
 }
 
 type Setup = ReturnType<typeof setup>;
@@ -385,5 +412,236 @@ describe("fading in after a video", () => {
     expect(s.audio.volume).toBeLessThan(0.1);
     await settle(3000);
     expect(s.audio.volume).toBe(0.8);
+  });
+});
+
+/** Stands in for the feed's IntersectionObserver: the test says which slide is 55 % visible. */
+class VisibilityReports {
+  static current: VisibilityReports | null = null;
+  private readonly elements = new Set<Element>();
+  constructor(private readonly callback: IntersectionObserverCallback) {
+    VisibilityReports.current = this;
+  }
+  observe(element: Element) {
+    this.elements.add(element);
+  }
+  unobserve(element: Element) {
+    this.elements.delete(element);
+  }
+  disconnect() {
+    this.elements.clear();
+  }
+  static show(index: number) {
+    const self = VisibilityReports.current!;
+    const target = [...self.elements].find((element) => (element as HTMLElement).dataset.slideIndex === String(index));
+    if (!target) throw new Error(`slide ${index} is not observed`);
+    self.callback([{ isIntersecting: true, intersectionRatio: 0.6, target } as unknown as IntersectionObserverEntry], self as never);
+  }
+}
+
+/** A feed element with one element per slide, registered with the engine as the screen does. */
+function attachFeed(s: Setup) {
+  const feed = document.createElement("div");
+  document.body.append(feed);
+  s.actions.attachFeed(feed);
+  const attach = () => {
+    s.store.get().slides.forEach((_, index) => {
+      const element = document.createElement("div");
+      element.dataset.slideIndex = String(index);
+      feed.append(element);
+      s.actions.attachSlide(index, element);
+    });
+  };
+  attach();
+  return { feed, attach };
+}
+
+describe("a person moving through the feed", () => {
+  beforeEach(() => vi.stubGlobal("IntersectionObserver", VisibilityReports));
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("grows a channel's feed when a hand scroll reaches its last three slides", async () => {
+    const s = setup({ tracks: Array.from({ length: 40 }, (_, i) => web(`c${i}`)) });
+    await settle(300);
+    const { attach } = attachFeed(s);
+    for (let index = 1; index <= 14; index++) {
+      VisibilityReports.show(index);
+      await settle(80);
+      expect(s.store.get().activeIndex).toBe(index);
+      attach();
+    }
+    expect(s.store.get().slides.length).toBeGreaterThanOrEqual(18);
+  });
+
+  it("keeps the active slide when a bounce reports it again within 80 ms", async () => {
+    const s = setup();
+    await settle(300);
+    attachFeed(s);
+    s.actions.jumpTo(3);
+    await settle(300);
+    VisibilityReports.show(4);
+    await settle(40);
+    VisibilityReports.show(3);
+    await settle(200);
+    expect(s.store.get().activeIndex).toBe(3);
+  });
+
+  it("resumes tracking after the last of two overlapping programmatic scrolls", async () => {
+    const s = setup();
+    await settle(300);
+    attachFeed(s);
+    s.actions.jumpTo(1);
+    await settle(200);
+    s.actions.jumpTo(2);
+    await settle(150); // the first scroll's settle time is over, the second's is not
+    VisibilityReports.show(1); // the smooth scroll passes slide 1 again
+    await settle(100);
+    expect(s.store.get().activeIndex).toBe(2);
+  });
+});
+
+describe("the element holds the active slide's track, or nothing", () => {
+  it("empties the element while the next track loads: the record and a late end act on nothing", async () => {
+    const s = setup();
+    s.cache.putMemory("1", new Blob([new Uint8Array(5)]));
+    await settle();
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    s.actions.jumpTo(1); // "2" downloads
+    await settle();
+    expect(s.audio.getAttribute("src")).toBeNull();
+    s.actions.togglePlaying();
+    s.actions.togglePlaying();
+    expect(s.audio.paused).toBe(true);
+    s.audio.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("2");
+    expect(s.played).toEqual([]);
+  });
+
+  it.each([
+    ["a video saved from the channel video feed", { audioUrl: "", tiktokId: "7300000000000000001", isVideo: true }],
+    ["a YouTube video", { audioUrl: "yt:abc", youtubeId: "abc" }],
+  ])("stops the music under %s, and its element's end moves nothing", async (_, fields) => {
+    const s = setup();
+    s.cache.putMemory("m", new Blob([new Uint8Array(5)]));
+    s.actions.onPlayTracks([web("m"), { id: "v", title: "Video", ...fields }, web("n")]);
+    await settle();
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    s.actions.jumpTo(1);
+    await settle();
+    expect(s.audio.getAttribute("src")).toBeNull();
+    s.audio.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("v");
+  });
+
+  it("gives a video file from disk its source again after a visit to the video views", async () => {
+    const s = setup();
+    await settle();
+    s.actions.onPlayTracks([{ id: "local_v", title: "Clip", audioUrl: "asset://localhost/%2Fm%2Fclip.mp4", source: "local", isVideo: true }]);
+    await settle();
+    expect(s.video.getAttribute("src")).toBe("http://127.0.0.1:7/secret/%2Fm%2Fclip.mp4");
+    for (const view of ["shorts", "tiktok"] as const) {
+      s.actions.setView(view);
+      await settle();
+      expect(s.video.getAttribute("src")).toBeNull();
+      s.actions.setView("library");
+      s.actions.setPlaying(true); // the active slide's visibility report when the feed shows again
+      await settle();
+      expect(s.store.get().videoElementMode).toBe(true);
+      expect(s.video.getAttribute("src")).toBe("http://127.0.0.1:7/secret/%2Fm%2Fclip.mp4");
+    }
+  });
+});
+
+/** A media session that keeps the page's handlers, as the desktop's media keys call them. */
+function fakeMediaSession() {
+  const handlers = new Map<string, MediaSessionActionHandler | null>();
+  const session = {
+    metadata: null,
+    playbackState: "none",
+    setActionHandler: (action: string, handler: MediaSessionActionHandler | null) => void handlers.set(action, handler),
+  } as unknown as MediaSession;
+  const call = (action: string) => handlers.get(action)?.({ action } as MediaSessionActionDetails);
+  return { session, call };
+}
+
+describe("every way of starting the sound", () => {
+  it.each([
+    ["media keys", (_s: Setup, keys: ReturnType<typeof fakeMediaSession>) => keys.call("play")],
+    ["the record", (s: Setup) => s.actions.togglePlaying()],
+    ["the tap prompt", (s: Setup) => s.actions.tapToUnmute()],
+  ])("%s after a pause: the element plays at the chosen volume and the audio context is woken", async (_, play) => {
+    const keys = fakeMediaSession();
+    const s = setup({ mediaSession: keys.session });
+    for (const id of ["1", "2"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    s.actions.setVolume(0.7);
+    // A video hands over with a fade-in, and the platform refuses that start.
+    s.engine.videoHooks.requestFadeIn();
+    const refuse = vi.spyOn(s.audio, "play").mockRejectedValueOnce(Object.assign(new Error("no"), { name: "NotAllowedError" }));
+    s.actions.jumpTo(1);
+    await settle();
+    refuse.mockRestore();
+    expect(s.audio.volume).toBe(0.7); // a refused start never leaves volume 0 under the slider
+    keys.call("pause");
+    await settle();
+    expect(s.audio.paused).toBe(true);
+    const resumesBefore = s.contextResumes.length;
+    play(s, keys);
+    await settle();
+    expect(s.audio.paused).toBe(false);
+    expect(s.audio.volume).toBe(0.7);
+    expect(s.contextResumes.length).toBeGreaterThan(resumesBefore);
+  });
+});
+
+/** Moves the clock in small steps, so the media events between timers keep their order. */
+async function settleInSteps(ms: number, step = 250) {
+  for (let spent = 0; spent < ms; spent += step) await settle(step);
+}
+
+describe("with the services unreachable", () => {
+  it("rests after one round of failures, retries with a growing wait, and at once when online", async () => {
+    const s = setup({ streamsFail: true });
+    s.net.network.offline = true;
+    await settleInSteps(60_000);
+    const state = s.store.get();
+    expect(state.offline).toBe(true);
+    expect(state.playing).toBe(false);
+    expect(state.slides).toHaveLength(8); // skipping added no slides
+    // Resting: only the retries ask the network, each after a longer wait.
+    const resting = s.net.calls.length;
+    await settleInSteps(60_000);
+    const retries = s.net.calls.length - resting;
+    expect(retries).toBeGreaterThan(0);
+    expect(retries).toBeLessThanOrEqual(3 * 4);
+    // The browser is online again: one retry at once, and the track plays.
+    s.net.network.offline = false;
+    const before = s.net.calls.length;
+    s.events.dispatchEvent(new Event("online"));
+    await settle();
+    expect(s.net.calls.length).toBeGreaterThan(before);
+    expect(s.store.get().playing).toBe(true);
+    const body = s.net.body(active(s).audioUrl)!;
+    body.push(100);
+    body.end();
+    await settle();
+    s.audio.dispatchEvent(new Event("playing"));
+    expect(s.store.get().offline).toBe(false);
+  });
+
+  it("keeps playing the tracks it holds, skipping the others", async () => {
+    const s = setup({ streamsFail: true });
+    for (const id of ["3", "6"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    s.net.network.offline = true;
+    await settleInSteps(5_000);
+    expect(active(s).id).toBe("3");
+    s.audio.dispatchEvent(new Event("playing"));
+    s.audio.dispatchEvent(new Event("ended"));
+    await settleInSteps(5_000);
+    expect(active(s).id).toBe("6");
+    expect(s.store.get().offline).toBe(false);
+    expect(s.store.get().playing).toBe(true);
   });
 });

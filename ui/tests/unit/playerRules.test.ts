@@ -9,6 +9,8 @@ import { readLikes, readShuffle } from "../../player/engine/playerSettings";
 import { nextPlaylistSlides, playlistOrder, toPlaylistSlide } from "../../player/engine/playlistStart";
 import { shuffled } from "../../player/engine/shuffle";
 import { isCacheableWebUrl, sourceKind } from "../../player/engine/sourceKind";
+import { loggableSource } from "../../player/engine/loggableSource";
+import { retryDelay, shouldRest } from "../../player/engine/restRules";
 import type { KeyValueStore } from "../../shared/storage";
 import type { Track } from "../../shared/track";
 
@@ -181,7 +183,9 @@ describe("source of a track", () => {
     [{ audioUrl: "http://x/a.mp3", youtubeId: "abc" }, "video-site"],
     [{ audioUrl: "tt:1" }, "video-site"],
     [{ audioUrl: "fbreel:9" }, "video-site"],
-    [{ audioUrl: "", tiktokId: "1" }, "none"],
+    // A video saved from the channel video feed: its embedded player takes over.
+    [{ audioUrl: "", tiktokId: "1" }, "video-site"],
+    [{ audioUrl: "", youtubeId: "abc" }, "video-site"],
     [{ audioUrl: "other:1", facebookId: "9" }, "video-site"],
     [{ audioUrl: "http://x/a.mp3", tiktokId: "1" }, "web"],
     [{ audioUrl: "asset://localhost/%2Fv.mp4", isVideo: true }, "local-video"],
@@ -260,5 +264,41 @@ describe("player settings", () => {
     };
     expect(readShuffle(throwing)).toBe(true);
     expect(takeNextBatch(throwing, "ch", [track("a")], 8, first)).toHaveLength(1);
+  });
+});
+
+describe("what the console may show of a source", () => {
+  const secret = "0123456789abcdef".repeat(4);
+  it.each([
+    [`http://127.0.0.1:41234/${secret}/%2Fhome%2Fme%2Fa.mp3`, "http://127.0.0.1:41234/…/%2Fhome%2Fme%2Fa.mp3"],
+    [`http://127.0.0.1:41234/${secret}`, "http://127.0.0.1:41234/…"],
+    ["blob:http://localhost:3001/5f0c-11", "blob:http://localhost:3001/5f0c-11"],
+    ["http://127.0.0.1:8787/media/" + "z".repeat(100), ("http://127.0.0.1:8787/media/" + "z".repeat(100)).slice(0, 80)],
+  ])("%s → %s", (source, shown) => {
+    expect(loggableSource(source)).toBe(shown);
+  });
+});
+
+describe("resting while the sources cannot be reached", () => {
+  it.each([
+    [0, 5000],
+    [1, 10_000],
+    [2, 20_000],
+    [4, 80_000],
+    [5, 120_000],
+    [50, 120_000],
+  ])("retry %i waits %i ms", (retries, ms) => {
+    expect(retryDelay(retries)).toBe(ms);
+  });
+
+  it.each([
+    [7, 8, false, false],
+    [8, 8, false, true],
+    [1, 1, false, true],
+    [0, 0, false, false],
+    [1, 30, true, true],
+    [0, 30, true, false],
+  ])("%i failed of %i slides (retrying %s): rest %s", (failed, length, retrying, rest) => {
+    expect(shouldRest(failed, length, retrying)).toBe(rest);
   });
 });

@@ -176,4 +176,25 @@ describe("player layout", () => {
     fireEvent.click(screen.getByText("Tap to unmute"));
     expect(callsOf("tapToUnmute")).toHaveLength(1);
   });
+
+  // The host's window is at least 800 px wide; half of a 1920 px screen is about 1000 px.
+  it.each([
+    [800, "menu"],
+    [1000, "menu"],
+    [1023, "menu"],
+    [1024, "pinned"],
+    [1400, "pinned"],
+  ] as const)("at %i px the library is reachable (%s)", (width, how) => {
+    setWindowWidth(width);
+    const { store } = renderPlayer({ slides: [slide("1")] });
+    if (how === "pinned") {
+      expect(screen.getByTestId("library-panel")).toBeTruthy();
+      expect(screen.getByRole("button", { name: "Hide sidebar" })).toBeTruthy();
+      return;
+    }
+    expect(screen.queryByTestId("library-panel")).toBeNull();
+    fireEvent.click(within(activeCard()).getByRole("button", { name: "Open library" }));
+    act(() => store.set({ panelOpen: true }));
+    expect(screen.getByTestId("library-panel")).toBeTruthy();
+  });
 });

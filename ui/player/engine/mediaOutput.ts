@@ -1,0 +1,335 @@
+// The media output: the audio element that plays, its standby twin (which loads the next
+// track ahead so the change has no gap) and the video element for video files on disk.
+//
+// It owns what the elements hold. Invariant: the playing element holds the active slide's
+// track, or nothing (`heldId`). Whoever changes the active slide clears the output before
+// anything else, so a click on the record never resumes the previous track, and ends and
+// errors are passed on only for the track held: a late event of an earlier track never moves
+// the feed. Every start of the element goes through `start`, which wakes the shared audio
+// context and gives back the volume a cut fade left behind.
+import { fadeInVolumes } from "./feedRules";
+import { loggableSource } from "./loggableSource";
+import { freshAttempt, shouldRetry, type SourceAttempt } from "./mediaRetry";
+import type { PlayerStore } from "./store";
+
+export interface MediaOutputOptions {
+  store: PlayerStore;
+  audio: HTMLAudioElement;
+  standbyAudio?: HTMLAudioElement;
+  video: HTMLVideoElement;
+  /** Resumes the shared audio context when it is not running. */
+  resumeAudioContext(): void;
+  /** The held track played to its end. */
+  onEnded(trackId: string): void;
+  /** The held track cannot be played (after the retries of a flaky source). */
+  onFailed(trackId: string): void;
+  /** The held track is heard: the element reports it plays. */
+  onStarted(trackId: string): void;
+  /** The playing audio element moved on (the standby element may load the next track). */
+  onTimeUpdate(): void;
+  warn(...args: unknown[]): void;
+}
+
+type Held = { id: string; element: "audio" | "video" };
+
+const isNotAllowed = (error: unknown) => (error as { name?: string } | null)?.name === "NotAllowedError";
+
+function finite(value: number): number {
+  return Number.isFinite(value) ? value : 0;
+}
+
+export function createMediaOutput(options: MediaOutputOptions) {
+  const { store, video } = options;
+  let audio = options.audio;
+  let standby = options.standbyAudio ?? null;
+  let standbyFor: { id: string; url: string } | null = null;
+  let held: Held | null = null;
+  let objectUrl: string | null = null; // on the audio element, released when replaced
+  let attempt: SourceAttempt = freshAttempt();
+  let fade: ReturnType<typeof setInterval> | null = null;
+  const cleanups: (() => void)[] = [];
+  const state = () => store.get();
+
+  function listen(target: EventTarget, type: string, handler: () => void) {
+    target.addEventListener(type, handler);
+    cleanups.push(() => target.removeEventListener(type, handler));
+  }
+
+  function stopFade() {
+    if (fade) clearInterval(fade);
+    fade = null;
+  }
+
+  function empty(element: HTMLMediaElement) {
+    element.pause();
+    element.removeAttribute("src");
+    element.load?.();
+  }
+
+  function releaseObjectUrl() {
+    if (objectUrl) URL.revokeObjectURL(objectUrl);
+    objectUrl = null;
+  }
+
+  function clearStandby() {
+    if (!standby || !standbyFor) return;
+    empty(standby);
+    URL.revokeObjectURL(standbyFor.url);
+    standbyFor = null;
+  }
+
+  const holdsAudio = () => held?.element === "audio";
+  const holdsVideo = () => held?.element === "video" && state().videoElementMode;
+
+  function failed(element: HTMLMediaElement) {
+    if (!held) return; // an empty or unlock source: nothing was skipped
+    const source = element.getAttribute("src") ?? "";
+    const code = element.error?.code;
+    if (shouldRetry(code, attempt)) {
+      attempt.retries += 1;
+      element.src = source;
+      element.load?.();
+      if (state().playing) start();
+      return;
+    }
+    options.warn("[Audio] onerror code:", code, "src:", loggableSource(source));
+    options.onFailed(held.id);
+  }
+
+  function bindAudio(element: HTMLAudioElement) {
+    element.preload = "auto";
+    element.crossOrigin = "anonymous";
+    // Only the playing element speaks for the track; the standby one just loads.
+    const speaks = () => element === audio && holdsAudio();
+    listen(element, "timeupdate", () => {
+      if (!speaks()) return;
+      store.set({ currentTime: element.currentTime });
+      options.onTimeUpdate();
+    });
+    listen(element, "durationchange", () => speaks() && store.set({ duration: finite(element.duration) }));
+    listen(element, "loadedmetadata", () => {
+      if (element !== audio) return;
+      attempt.metadataLoaded = true;
+      if (speaks()) store.set({ duration: finite(element.duration) });
+    });
+    listen(element, "ended", () => speaks() && options.onEnded(held!.id));
+    listen(element, "error", () => {
+      if (element === audio) {
+        if (holdsAudio()) failed(element);
+      } else {
+        clearStandby(); // not taken; the track loads the usual way when its turn comes
+      }
+    });
+    listen(element, "playing", () => {
+      if (!speaks()) return;
+      store.set({ needsTap: false });
+      options.onStarted(held!.id);
+    });
+  }
+
+  function bindVideo() {
+    video.playsInline = true;
+    video.crossOrigin = "anonymous";
+    listen(video, "timeupdate", () => holdsVideo() && store.set({ currentTime: video.currentTime }));
+    listen(video, "durationchange", () => holdsVideo() && store.set({ duration: finite(video.duration) }));
+    listen(video, "loadedmetadata", () => {
+      attempt.metadataLoaded = true;
+      if (holdsVideo()) store.set({ duration: finite(video.duration) });
+    });
+    listen(video, "ended", () => holdsVideo() && options.onEnded(held!.id));
+    listen(video, "error", () => holdsVideo() && video.getAttribute("src") && failed(video));
+    listen(video, "playing", () => {
+      if (!holdsVideo()) return;
+      store.set({ needsTap: false });
+      options.onStarted(held!.id);
+    });
+  }
+
+  /** The element that holds the track, if any. */
+  function heldElement(): HTMLMediaElement | null {
+    if (!held) return null;
+    return held.element === "video" ? video : audio;
+  }
+
+  /**
+   * Starts the held element. Every path that starts it (the run, the record, media keys, the
+   * tap prompt) comes here: the shared audio context is woken, and unless a fade-in runs the
+   * element plays at the chosen volume. With `fadeIn` it starts silent and rises over 3 s.
+   */
+  function start(fadeIn = false) {
+    const element = heldElement();
+    if (!element) return;
+    if (element === audio) options.resumeAudioContext();
+    if (fadeIn) {
+      stopFade();
+      element.volume = 0;
+    } else if (!fade) {
+      element.volume = state().volume;
+    }
+    const playing = element.play();
+    if (!playing) return;
+    const holding = held;
+    playing.then(
+      () => {
+        store.set({ needsTap: false });
+        if (fadeIn && held === holding) runFade(element);
+      },
+      (error: unknown) => {
+        // A refused start never leaves the element silent under a full slider.
+        if (fadeIn && held === holding) element.volume = state().volume;
+        if (isNotAllowed(error)) store.set({ needsTap: true });
+      },
+    );
+  }
+
+  function runFade(element: HTMLMediaElement) {
+    const steps = fadeInVolumes(state().volume);
+    let step = 0;
+    stopFade();
+    fade = setInterval(() => {
+      if (step >= steps.length) return stopFade();
+      element.volume = steps[step++];
+    }, 50);
+  }
+
+  bindAudio(audio);
+  if (standby) bindAudio(standby);
+  bindVideo();
+  store.set({ audioElement: audio });
+
+  return {
+    /** The track the output holds, or null. */
+    get heldId(): string | null {
+      return held?.id ?? null;
+    },
+
+    /** Empties every element: nothing plays and nothing of an earlier track can answer. */
+    clear() {
+      stopFade();
+      held = null;
+      empty(audio);
+      releaseObjectUrl();
+      if (video.getAttribute("src") || state().videoElementMode) empty(video);
+      store.set({ audioSrc: "", videoElementMode: false });
+    },
+
+    /** A silent sound played inside a gesture unlocks later sound; it is no track. */
+    unlock(silentSource: string) {
+      if (audio.getAttribute("src")) return;
+      audio.src = silentSource;
+      audio.play()?.catch(() => {});
+    },
+
+    /** Loads a track's source into the audio element (a blob's object URL is released later). */
+    loadAudio(trackId: string, source: string, ownedObjectUrl: string | null) {
+      releaseObjectUrl();
+      objectUrl = ownedObjectUrl;
+      held = { id: trackId, element: "audio" };
+      attempt = freshAttempt();
+      audio.src = source;
+      audio.load?.();
+      store.set({ audioElement: audio, audioSrc: source, currentTime: 0, duration: 0 });
+    },
+
+    /** Makes the standby element the playing one when it holds this track; false otherwise. */
+    takeStandby(trackId: string): boolean {
+      if (!standby || !standbyFor || standbyFor.id !== trackId || standby.error) return false;
+      const previous = audio;
+      stopFade();
+      empty(previous);
+      releaseObjectUrl();
+      audio = standby;
+      standby = previous;
+      objectUrl = standbyFor.url;
+      standbyFor = null;
+      held = { id: trackId, element: "audio" };
+      // The playing element comes first in the page, where automation looks for it.
+      if (audio.parentNode && audio.parentNode === standby.parentNode) audio.after(standby);
+      attempt = { retries: 0, metadataLoaded: audio.readyState >= 1 };
+      store.set({
+        audioElement: audio,
+        audioSrc: audio.getAttribute("src") ?? "",
+        currentTime: 0,
+        duration: finite(audio.duration),
+      });
+      return true;
+    },
+
+    /** Loads the next track into the standby element (audio already in memory only). */
+    prepareStandby(trackId: string | null, blob: Blob | undefined) {
+      if (!standby || holdsVideo()) return;
+      if (standbyFor && standbyFor.id === trackId) return;
+      clearStandby();
+      if (!trackId || !blob) return;
+      standbyFor = { id: trackId, url: URL.createObjectURL(blob) };
+      standby.src = standbyFor.url;
+      standby.load?.();
+    },
+
+    /** Loads a video file into the video element (the audio element is emptied). */
+    loadVideo(trackId: string, source: string) {
+      held = { id: trackId, element: "video" };
+      attempt = freshAttempt();
+      video.volume = state().volume;
+      video.src = source;
+      video.load?.();
+      store.set({ videoElementMode: true, currentTime: 0, duration: 0 });
+    },
+
+    /** Marks a video slide before its address is known: the layer shows, the audio is empty. */
+    enterVideoMode() {
+      store.set({ videoElementMode: true, currentTime: 0, duration: 0 });
+    },
+
+    start,
+
+    pause() {
+      heldElement()?.pause();
+      audio.pause();
+    },
+
+    /** Leaves the feed view: the audio pauses where it is, the video is emptied. */
+    leaveFeedView() {
+      audio.pause();
+      if (held?.element === "video") held = null;
+      if (video.getAttribute("src") || state().videoElementMode) empty(video);
+      store.set({ videoElementMode: false });
+    },
+
+    setVolume(volume: number) {
+      stopFade();
+      audio.volume = volume;
+      video.volume = volume;
+    },
+
+    /** Seeks the element that holds the track; false when it cannot seek yet. */
+    seek(seconds: number): boolean {
+      const element = heldElement() ?? audio;
+      try {
+        element.currentTime = seconds;
+        return true;
+      } catch {
+        return false;
+      }
+    },
+
+    /** The element that plays, for the tests of the page. */
+    get audio() {
+      return audio;
+    },
+
+    dispose() {
+      stopFade();
+      for (const cleanup of cleanups.splice(0)) cleanup();
+      held = null;
+      audio.pause();
+      audio.removeAttribute("src");
+      releaseObjectUrl();
+      clearStandby();
+      video.pause();
+      video.removeAttribute("src");
+    },
+  };
+}
+
+export type MediaOutput = ReturnType<typeof createMediaOutput>;
