@@ -1,12 +1,14 @@
 #include "music/routes.hpp"
 
 #include <charconv>
+#include <optional>
 
 #include "auth/bearer_user.hpp"
 #include "common/base64.hpp"
 #include "common/logging.hpp"
 #include "core/clock.hpp"
 #include "core/json_input.hpp"
+#include "music/track_address.hpp"
 #include "music/upload_quota.hpp"
 #include "music/upload_store.hpp"
 
@@ -83,19 +85,25 @@ Reply quota_exceeded(const Context& context, std::int64_t used, std::size_t size
                                " bytes, and the file has " + std::to_string(size) + " bytes");
 }
 
+std::string public_url(const Context& context, const StoredUpload& stored) {
+  return context.media_base_url + "/" + stored.relative_path;
+}
+
 Reply stored_reply(const Context& context, const StoredUpload& stored, std::size_t size) {
   Json reply = Json::object();
-  reply["public_url"] = context.media_base_url + "/" + stored.relative_path;
+  reply["public_url"] = public_url(context, stored);
   reply["sha256"] = stored.sha256;
   reply["size"] = size;
   reply["content_type"] = stored.content_type;
   return plain_reply(std::move(reply));
 }
 
-// Charges the file to the user's quota and writes it, in one transaction: a refused charge
-// or a failed write leaves neither the file's record nor the charge behind.
+// Charges the file to the user's quota, writes it and sets its public address on the track it
+// was uploaded for, in one transaction: a refused charge or a failed write leaves neither the
+// file's record, the charge nor a changed track behind.
 Reply store_within_quota(const Context& context, const std::string& uid,
-                         const StoredUpload& prepared, const std::string& bytes) {
+                         const StoredUpload& prepared, const std::string& bytes,
+                         const std::optional<std::string>& source_track_id) {
   using storage::Outcome;
   Reply reply;
   auto done = context.database->transact(
@@ -114,6 +122,11 @@ Reply store_within_quota(const Context& context, const std::string& uid,
           logging::module(kModule)->error("upload storage failed: {}", written.error().text);
           reply = detail_reply(500, "The file could not be stored");
           return Outcome::rollback;
+        }
+        if (source_track_id) {
+          auto placed = set_track_address(session, uid, *source_track_id,
+                                          public_url(context, prepared), now_ms());
+          if (!placed) return fail(placed.error());
         }
         reply = stored_reply(context, prepared, bytes.size());
         return Outcome::commit;
@@ -138,6 +151,10 @@ Reply upload(const Context& context, const httplib::Request& request) {
   if (!encoded) return detail_reply(400, encoded.error());
   auto filename = required_text(*body, "filename");
   if (!filename) return detail_reply(400, filename.error());
+  auto source_track_id = optional_text(*body, "source_track_id");
+  if (!source_track_id) return detail_reply(400, source_track_id.error());
+  // An empty id is what the page sends for an upload made for no track.
+  if (*source_track_id && (*source_track_id)->empty()) source_track_id->reset();
   // The file may only be as large as the setting allows; checked on the encoded length
   // first, so an oversized file is refused before it is decoded.
   if (encoded->size() / 4 * 3 > context.upload_max_bytes + 2) {
@@ -153,7 +170,7 @@ Reply upload(const Context& context, const httplib::Request& request) {
   }
   auto prepared = prepare_upload(*bytes);
   if (!prepared) return detail_reply(415, prepared.error().text);
-  return store_within_quota(context, *user, *prepared, *bytes);
+  return store_within_quota(context, *user, *prepared, *bytes, *source_track_id);
 }
 
 }  // namespace
