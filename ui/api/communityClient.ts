@@ -1,7 +1,7 @@
 // Client of the community service: playlists, published channels, likes, reports and plays.
 import type { Track } from "../shared/track";
 import { componentEncode, formQuery } from "./encoding";
-import { memberOf, successJson } from "./replies";
+import { likeStatesOf, listOf, memberOf, playCountsOf, successJson } from "./replies";
 import { createServiceRequests, pageFetch, type Method } from "./request";
 import { raisePlaylistsUpdated } from "./playlistEvents";
 import type { TokenSource } from "./tokenSource";
@@ -83,13 +83,16 @@ export function createCommunityClient(options: CommunityClientOptions) {
 
   async function listPlaylists(): Promise<Playlist[]> {
     const reply = await playlistCall("GET", "/playlists", "Failed to load playlists");
-    return (memberOf(reply, "data") as Playlist[] | undefined) ?? [];
+    return listOf(memberOf(reply, "data")) as Playlist[];
   }
 
   async function createPlaylist(name: string): Promise<Playlist> {
     const reply = await playlistCall("POST", "/playlists", "Failed to create playlist", { name });
+    const created = memberOf(reply, "data");
+    // Without the new playlist there is nothing to show or add to: the create failed.
+    if (typeof memberOf(created, "id") !== "string" || memberOf(created, "id") === "") throw new Error("Failed to create playlist");
     changed();
-    return memberOf(reply, "data") as Playlist;
+    return created as Playlist;
   }
 
   async function deletePlaylist(playlistId: string): Promise<void> {
@@ -148,7 +151,7 @@ export function createCommunityClient(options: CommunityClientOptions) {
       const ids = componentEncode(trackIds.slice(0, TRACK_PLAYS_MAX_IDS).join(","));
       const response = await request("GET", `/track-plays?ids=${ids}`, null);
       if (!response.ok) return {};
-      return (memberOf(await response.json(), "data") as Record<string, number> | undefined) ?? {};
+      return playCountsOf(memberOf(await response.json(), "data"));
     } catch {
       return {};
     }
@@ -158,7 +161,7 @@ export function createCommunityClient(options: CommunityClientOptions) {
     const query = userId ? "?" + formQuery([["userId", userId]]) : "";
     const response = await request("GET", `/public-channels${query}`, null);
     if (!response.ok) return [];
-    return (memberOf(await successJson(response), "data") as unknown[] | undefined) ?? [];
+    return listOf(memberOf(await successJson(response), "data"));
   }
 
   async function fetchChannelStats(keys: string[], userId?: string): Promise<Record<string, LikeState>> {
@@ -167,14 +170,14 @@ export function createCommunityClient(options: CommunityClientOptions) {
     if (userId) pairs.push(["userId", userId]);
     const response = await request("GET", `/channel-stats?${formQuery(pairs)}`, null);
     if (!response.ok) return {};
-    return (memberOf(await successJson(response), "data") as Record<string, LikeState> | undefined) ?? {};
+    return likeStatesOf(memberOf(await successJson(response), "data"));
   }
 
   /** The channel's track list, telling a non-success status apart from an empty list. */
   async function fetchChannelTracksReply(channelId: string): Promise<{ ok: boolean; tracks: ChannelTrackEntry[] }> {
     const response = await request("GET", `/channel-tracks/${channelId}`, null);
     if (!response.ok) return { ok: false, tracks: [] };
-    const tracks = (memberOf(await successJson(response), "tracks") as ChannelTrackEntry[] | undefined) ?? [];
+    const tracks = listOf(memberOf(await successJson(response), "tracks")) as ChannelTrackEntry[];
     return { ok: true, tracks };
   }
 

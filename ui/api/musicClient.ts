@@ -46,7 +46,10 @@ export function createMusicClient(options: MusicClientOptions) {
   async function searchMusic(query: string, limit = 10): Promise<MusicSearchResult[]> {
     const token = await options.tokens.requireIdToken();
     const url = `${root}/search?q=${componentEncode(query)}&limit=${limit}&_t=${now()}`;
-    return (await requests.call("GET", url, token, "Search failed")) as MusicSearchResult[];
+    const reply = await requests.call("GET", url, token, "Search failed");
+    // Anything but a list is not an answer to a search (an empty list is "no results").
+    if (!Array.isArray(reply)) throw new Error("Search failed");
+    return reply as MusicSearchResult[];
   }
 
   async function uploadLocalTrack(fileUrl: string, fileName: string, meta: UploadMeta = {}): Promise<string> {
@@ -64,7 +67,10 @@ export function createMusicClient(options: MusicClientOptions) {
       source_track_id: meta.sourceTrackId ?? "",
     };
     const reply = await requests.call("POST", `${root}/upload-local`, token, "Upload failed", body);
-    return memberOf(reply, "public_url") as string;
+    // A reply without a text address gives nothing to play: the upload failed.
+    const publicUrl = memberOf(reply, "public_url");
+    if (typeof publicUrl !== "string" || publicUrl === "") throw new Error("Upload failed");
+    return publicUrl;
   }
 
   async function fetchTrendingMusic(language: string, limit: number, offset: number): Promise<{ items: TrendingItem[] }> {

@@ -18,7 +18,7 @@ export function LikeButton({ channelKey, channelName, likeTitle }: { channelKey:
   const totalLikes = useSlice(model.channels.store, (s) => likeOf(s, channelKey).totalLikes);
   const hasLiked = useSlice(model.channels.store, (s) => likeOf(s, channelKey).hasLiked);
   const state = { totalLikes, hasLiked };
-  const pending = useSlice(model.channels.store, (s) => s.pendingLike === channelKey);
+  const pending = useSlice(model.channels.store, (s) => s.pendingLikes.has(channelKey));
   const title = t(state.hasLiked ? CHANNEL_TEXT.unlike : likeTitle);
   return (
     <button

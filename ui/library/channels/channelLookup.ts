@@ -1,4 +1,5 @@
 // Finding a channel by its key among the three kinds, in the order built-in, user, community.
+import { countOf } from "../../api/replies";
 import type { BuiltInCategory, ChannelSummary, CommunityChannel, UserChannel } from "./channelTypes";
 
 export function findChannel(
@@ -17,11 +18,23 @@ export function findChannel(
   return null;
 }
 
-/** The public list as community channels: entries without a text id are left out. */
-export function communityChannelsOf(list: readonly unknown[]): CommunityChannel[] {
-  return list.filter((entry): entry is CommunityChannel => {
-    if (entry === null || typeof entry !== "object") return false;
-    const record = entry as Record<string, unknown>;
-    return typeof record.id === "string" && record.id !== "" && typeof record.name === "string";
-  });
+/**
+ * The public list as community channels: entries without a text id and name are left out, and
+ * the members the panel shows take their kind: a description or accent that is not text is
+ * empty, like counts are numbers or 0, "liked" is true or false.
+ */
+export function communityChannelsOf(list: unknown): CommunityChannel[] {
+  if (!Array.isArray(list)) return [];
+  return list
+    .filter((entry): entry is Record<string, unknown> => entry !== null && typeof entry === "object")
+    .filter((record) => typeof record.id === "string" && record.id !== "" && typeof record.name === "string")
+    .map((record) => ({
+      ...record,
+      id: record.id as string,
+      name: record.name as string,
+      description: typeof record.description === "string" ? record.description : "",
+      accent: typeof record.accent === "string" ? record.accent : "",
+      totalLikes: countOf(record.totalLikes),
+      hasLiked: record.hasLiked === true,
+    }));
 }

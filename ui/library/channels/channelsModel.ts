@@ -17,8 +17,8 @@ export interface ChannelsState {
   likes: LikeMap;
   /** Channel key → the sum of its tracks' plays. */
   plays: Readonly<Record<string, number>>;
-  /** The channel whose like request runs. */
-  pendingLike: string | null;
+  /** The channels whose like request runs: at most one request per channel at a time. */
+  pendingLikes: ReadonlySet<string>;
   /** The community channel whose report was just sent (its button is highlighted). */
   reported: string | null;
 }
@@ -31,7 +31,7 @@ export function createChannelsModel(services: LibraryServices) {
     community: [],
     likes: {},
     plays: {},
-    pendingLike: null,
+    pendingLikes: new Set(),
     reported: null,
   });
   const state = () => store.get();
@@ -60,10 +60,10 @@ export function createChannelsModel(services: LibraryServices) {
 
   /** Shows the flipped state at once; the reply settles it, a failure puts the old one back. */
   async function toggleLike(key: string) {
-    if (state().pendingLike !== null && state().pendingLike === key) return;
+    if (state().pendingLikes.has(key)) return;
     const community = state().community.find((c) => c.id === key);
     const before = shownLikeState(key, state().likes, community);
-    store.set({ pendingLike: key });
+    store.set((s) => ({ pendingLikes: new Set(s.pendingLikes).add(key) }));
     setCommunityEntry(key, flippedLike(before));
     try {
       const reply = likeStateOf(await services.community.toggleChannelLike(key, before.hasLiked));
@@ -72,7 +72,11 @@ export function createChannelsModel(services: LibraryServices) {
     } catch {
       setCommunityEntry(key, before);
     } finally {
-      store.set((s) => (s.pendingLike === key ? { pendingLike: null } : {}));
+      store.set((s) => {
+        const pendingLikes = new Set(s.pendingLikes);
+        pendingLikes.delete(key);
+        return { pendingLikes };
+      });
     }
   }
 

@@ -7,6 +7,13 @@
 // playlist it created, the copies the host made and the Tracks already added (and the id of a
 // Track whose adding failed, since the service may have stored it anyway: adding the same id
 // again only moves it to the front). So a second Save neither copies nor adds anything twice.
+// The copies stay in use when the target changes (the chosen playlist was deleted, or the user
+// picked another): the tracks of the next Save point at them, so no copy is left that no
+// playlist references and no file is copied twice.
+//
+// One import runs at a time: while a Save runs, choosing files again does nothing. A target
+// playlist that leaves the working copy (deleted here or on another screen) gives way to
+// "+ New playlist".
 import { createStore, type Store } from "../../shared/store";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
@@ -44,6 +51,11 @@ const nothingAchieved = (): Achieved => ({
   added: new Set(),
 });
 
+/** The staged target while the working copy holds it, else "+ New playlist". */
+export function availableTarget(target: string, playlistIds: readonly string[]): string {
+  return target === NEW_PLAYLIST || playlistIds.includes(target) ? target : NEW_PLAYLIST;
+}
+
 /** "My Playlist " and today's date in the locale's short form. */
 export function defaultImportName(now: number, locale?: string): string {
   return "My Playlist " + new Date(now).toLocaleDateString(locale);
@@ -58,6 +70,12 @@ export function createImportModel(services: LibraryServices, playlists: Playlist
     progress: 0,
   });
   let achieved = nothingAchieved();
+  const playlistIds = () => playlists.store.get().playlists.map((p) => p.id);
+  playlists.store.subscribe(() => {
+    const { target } = store.get();
+    const available = availableTarget(target, playlistIds());
+    if (available !== target) store.set({ target: available });
+  });
   const making = {
     fileUrl: (path: string) => services.host.fileUrl(path),
     now: () => services.now(),
@@ -66,13 +84,15 @@ export function createImportModel(services: LibraryServices, playlists: Playlist
 
   /** Opens the file dialog; answers whether files were staged (the tab then switches). */
   async function choose(): Promise<boolean> {
+    if (store.get().saving) return false;
     const paths = chosenPaths(
       await services.host.openDialog({
         multiple: true,
         filters: [{ name: AUDIO_VIDEO_FILTER, extensions: IMPORT_EXTENSIONS }],
       }),
     );
-    if (paths.length === 0) return false;
+    // A Save that started while the dialog was open keeps its staging.
+    if (paths.length === 0 || store.get().saving) return false;
     achieved = nothingAchieved();
     store.set({ staged: paths });
     return true;
@@ -84,9 +104,12 @@ export function createImportModel(services: LibraryServices, playlists: Playlist
   }
 
   async function targetPlaylistId(): Promise<string> {
-    const { target, newName } = store.get();
+    const { newName } = store.get();
+    const target = availableTarget(store.get().target, playlistIds());
+    store.set({ target });
     if (target !== NEW_PLAYLIST) return target;
-    if (achieved.createdPlaylistId !== null) return achieved.createdPlaylistId;
+    const created = achieved.createdPlaylistId;
+    if (created !== null && playlistIds().includes(created)) return created;
     const name = newName.trim() || defaultImportName(services.now());
     const playlist = await services.community.createPlaylist(name);
     achieved.createdPlaylistId = playlist.id;
@@ -96,7 +119,8 @@ export function createImportModel(services: LibraryServices, playlists: Playlist
 
   async function copyMissing(targetId: string, staged: readonly string[]) {
     if (achieved.targetId !== targetId) {
-      achieved = { ...nothingAchieved(), createdPlaylistId: achieved.createdPlaylistId, targetId };
+      // Nothing is added to the new target yet; the copies and their tracks serve it too.
+      achieved = { ...achieved, targetId, added: new Set() };
     }
     const missing = staged.filter((path) => !achieved.copies.has(path));
     if (missing.length === 0) return;

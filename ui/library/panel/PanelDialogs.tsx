@@ -18,7 +18,7 @@ export function PanelDialogs() {
     case "report":
       return <ReportDialog key={dialog.channel.id} channel={dialog.channel} />;
     case "addToPlaylist":
-      return <AddToPlaylistDialog track={dialog.track} youtubeId={dialog.youtubeId} />;
+      return <AddToPlaylistDialog dialog={dialog} />;
     case "deletePlaylist":
       return <DeletePlaylistDialog playlist={dialog.playlist} />;
     case "publish":

@@ -26,6 +26,8 @@ export function createDialogModel() {
     store,
     open: (dialog: PanelDialog) => store.set({ dialog }),
     close: () => store.set({ dialog: { kind: "none" } }),
+    /** Closes the dialog only while it is still the one open (a later one stays). */
+    closeIf: (dialog: PanelDialog) => store.set((s) => (s.dialog === dialog ? { dialog: { kind: "none" } } : {})),
     markAdded: (youtubeId: string) => store.set((s) => ({ addedYoutubeIds: new Set(s.addedYoutubeIds).add(youtubeId) })),
   };
 }

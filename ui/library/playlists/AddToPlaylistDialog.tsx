@@ -1,13 +1,14 @@
 import { Check, Plus } from "lucide-react";
 import { useLanguage } from "../../shared/language/languageContext";
-import type { Track } from "../../shared/track";
 import { DialogFrame } from "../panel/DialogFrame";
+import type { PanelDialog } from "../panel/dialogModel";
 import { useLibrary, useSlice } from "../panel/libraryContext";
 import { holdsTrack, tracksOf } from "./playlistRules";
 import { PLAYLIST_TEXT } from "./texts";
 
 /** Chooses the playlist a track goes into; a check marks those that hold it already. */
-export function AddToPlaylistDialog({ track, youtubeId }: { track: Track; youtubeId: string | null }) {
+export function AddToPlaylistDialog({ dialog }: { dialog: Extract<PanelDialog, { kind: "addToPlaylist" }> }) {
+  const { track, youtubeId } = dialog;
   const { t } = useLanguage();
   const { model } = useLibrary();
   const playlists = useSlice(model.playlists.store, (s) => s.playlists);
@@ -16,7 +17,8 @@ export function AddToPlaylistDialog({ track, youtubeId }: { track: Track; youtub
   const choose = async (playlistId: string) => {
     if (!(await model.playlists.addTrack(playlistId, track))) return;
     if (youtubeId) model.dialogs.markAdded(youtubeId);
-    close();
+    // The user may have opened another dialog meanwhile: only this one closes.
+    model.dialogs.closeIf(dialog);
   };
   return (
     <DialogFrame title={t(PLAYLIST_TEXT.addTitle)} subtitle={track.title} onClose={close}>

@@ -44,6 +44,7 @@ export function PlaylistsTab() {
   const loading = useSlice(model.playlists.store, (s) => s.loading);
   const notice = useSlice(model.playlists.store, (s) => s.notice);
   const staged = useSlice(model.imports.store, (s) => s.staged.length > 0);
+  const saving = useSlice(model.imports.store, (s) => s.saving);
   const form = useCreatePlaylistForm(model.playlists.create);
   const chooseFiles = async () => {
     try {
@@ -60,8 +61,9 @@ export function PlaylistsTab() {
         <button
           type="button"
           title={t(PLAYLIST_TEXT.filesTitle)}
+          disabled={saving}
           onClick={() => void chooseFiles()}
-          className="flex items-center gap-1 rounded-lg border border-white/15 px-2 py-1 text-xs hover:bg-white/10"
+          className="flex items-center gap-1 rounded-lg border border-white/15 px-2 py-1 text-xs hover:bg-white/10 disabled:opacity-40"
         >
           <FolderUp className="size-3.5" aria-hidden />
           {t(PLAYLIST_TEXT.files)}

@@ -70,6 +70,13 @@ export function withTrackRenamed(playlists: readonly Playlist[], playlistId: str
   );
 }
 
+/** The track takes a new address in place, only while it still holds `from` (nothing else moves). */
+export function withTrackAddress(playlists: readonly Playlist[], playlistId: string, trackId: string, from: string, to: string): Playlist[] {
+  return playlists.map((p) =>
+    p.id === playlistId ? { ...p, tracks: tracksOf(p).map((t) => (t.id === trackId && t.audioUrl === from ? { ...t, audioUrl: to } : t)) } : p,
+  );
+}
+
 /** Marks a track as a file of the disk: "local:" or "asset:" addresses, or source "local". */
 export function isLocalFileTrack(track: Track): boolean {
   const url = track.audioUrl ?? "";

@@ -4,18 +4,19 @@
 // empties it). The change event reloads the copy, and the last reload wins.
 import { createStore, type Store } from "../../shared/store";
 import type { Playlist } from "../../api/communityClient";
-import { raisePlaylistsUpdated } from "../../api/playlistEvents";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import { messageOf } from "../panel/messages";
 import {
   loadedPlaylists,
+  tracksOf,
   withTrackAdded,
+  withTrackAddress,
   withTrackRemoved,
   withTrackRenamed,
 } from "./playlistRules";
 import type { PublishFormValues } from "./publishOptions";
-import { publishPlaylist } from "./publishing";
+import { publishPlaylist, type PublishWorkingCopy } from "./publishing";
 
 export interface PlaylistsState {
   playlists: Playlist[];
@@ -48,18 +49,24 @@ export function createPlaylistsModel(services: LibraryServices, community: Commu
   });
   const client = services.community;
   let generation = 0;
+  // Set by a publish that failed in any part: the service may hold addresses the working copy
+  // does not know, so the next publish reloads the list first.
+  let staleAfterFailedPublish = false;
 
   const fail = (error: unknown, fallback: string) => store.set({ notice: messageOf(error, fallback) });
   const update = (change: (playlists: Playlist[]) => Playlist[]) => store.set((s) => ({ playlists: change(s.playlists) }));
 
-  async function load() {
+  /** Answers whether the list loaded. */
+  async function load(): Promise<boolean> {
     const mine = ++generation;
     store.set({ notice: "", loading: true });
     try {
       const playlists = loadedPlaylists(await client.listPlaylists());
       if (mine === generation) store.set({ playlists, loading: false });
+      return true;
     } catch (error) {
       if (mine === generation) store.set({ playlists: [], loading: false, notice: messageOf(error, "Failed to load playlists") });
+      return false;
     }
   }
 
@@ -114,6 +121,9 @@ export function createPlaylistsModel(services: LibraryServices, community: Commu
       await client.deletePlaylist(playlistId);
       update((list) => list.filter((p) => p.id !== playlistId));
       store.set((s) => (s.expandedId === playlistId ? { expandedId: null } : {}));
+      // Its channel went with it.
+      forgetPublished(playlistId);
+      community.unpublished(playlistId);
     } catch (error) {
       fail(error, "Failed to delete playlist");
     }
@@ -140,19 +150,37 @@ export function createPlaylistsModel(services: LibraryServices, community: Commu
     store.set((s) => ({ filters: { ...s.filters, [playlistId]: text } }));
   }
 
+  function forgetPublished(playlistId: string) {
+    store.set((s) => {
+      if (!s.published.has(playlistId)) return {};
+      const published = new Set(s.published);
+      published.delete(playlistId);
+      return { published };
+    });
+  }
+
   const clearBusy = (playlistId: string) => store.set((s) => (s.busyId === playlistId ? { busyId: null } : {}));
+
+  const workingCopy: PublishWorkingCopy = {
+    tracks: (playlistId) => {
+      const playlist = store.get().playlists.find((p) => p.id === playlistId);
+      return playlist ? tracksOf(playlist) : [];
+    },
+    setAddress: (playlistId, trackId, from, to) => update((list) => withTrackAddress(list, playlistId, trackId, from, to)),
+  };
 
   async function publish(playlist: Playlist, values: PublishFormValues, userId: string) {
     store.set({ busyId: playlist.id, notice: "" });
     try {
-      const { uploaded } = await publishPlaylist(playlist, values, services, (tracks) =>
-        update((list) => list.map((p) => (p.id === playlist.id ? { ...p, tracks } : p))),
-      );
+      // A failed reload shows its notice and publishes nothing.
+      if (staleAfterFailedPublish && !(await load())) return;
+      staleAfterFailedPublish = false;
+      const { failed } = await publishPlaylist(playlist.id, values, services, workingCopy);
+      if (failed > 0) staleAfterFailedPublish = true;
       store.set((s) => ({ published: new Set(s.published).add(playlist.id) }));
-      // The service's copy holds the public URLs now; every screen reloads its own.
-      if (uploaded > 0) raisePlaylistsUpdated(services.events);
       community.published(await client.listPublicChannels(userId), playlist.id);
     } catch (error) {
+      staleAfterFailedPublish = true;
       fail(error, "Failed to publish channel");
     } finally {
       clearBusy(playlist.id);
@@ -163,11 +191,7 @@ export function createPlaylistsModel(services: LibraryServices, community: Commu
     store.set({ busyId: playlist.id, notice: "" });
     try {
       await client.unpublishChannel(playlist.id);
-      store.set((s) => {
-        const published = new Set(s.published);
-        published.delete(playlist.id);
-        return { published };
-      });
+      forgetPublished(playlist.id);
       community.unpublished(playlist.id);
     } catch (error) {
       fail(error, "Failed to unpublish");

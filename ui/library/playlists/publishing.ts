@@ -1,11 +1,10 @@
 // Publishing a playlist as a community channel: copied local files are uploaded one at a time
-// (a failed upload keeps its local URL), the service's copy of the playlist takes the public
-// URLs, then the channel is published.
-import type { Playlist, PublishForm } from "../../api/communityClient";
+// (a failed upload keeps its local URL), each for its track, whose public address the service
+// then stores; then the channel is published.
+import type { PublishForm } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import type { LibraryServices } from "../panel/libraryServices";
 import type { PublishFormValues } from "./publishOptions";
-import { tracksOf } from "./playlistRules";
 
 function decoded(text: string): string {
   try {
@@ -30,15 +29,30 @@ export function isCopiedLocalFile(track: Track): boolean {
   return (track.audioUrl ?? "").startsWith("asset://");
 }
 
-/** Uploads every copied local file in order; answers the tracks with the URLs that changed. */
+/** What publishing reads and changes of the working copy, as it is at each moment. */
+export interface PublishWorkingCopy {
+  /** The playlist's tracks now; empty once it is gone. */
+  tracks(playlistId: string): readonly Track[];
+  /** Gives the track the public address where it still holds `from`. */
+  setAddress(playlistId: string, trackId: string, from: string, to: string): void;
+}
+
+/**
+ * Uploads the playlist's copied local files one at a time. The service sets each public
+ * address on the uploader's track itself, in place; here only the working copy follows, so
+ * nothing is added again. A track removed or given another address while earlier uploads
+ * ran is not uploaded. Answers how many uploads went through and how many failed.
+ */
 export async function uploadCopiedFiles(
-  tracks: readonly Track[],
+  playlistId: string,
+  copy: PublishWorkingCopy,
   music: LibraryServices["music"],
-): Promise<{ tracks: Track[]; changed: number[] }> {
-  const result = [...tracks];
-  const changed: number[] = [];
-  for (const [index, track] of tracks.entries()) {
-    if (!isCopiedLocalFile(track)) continue;
+): Promise<{ uploaded: number; failed: number }> {
+  let uploaded = 0;
+  let failed = 0;
+  for (const planned of copy.tracks(playlistId).filter(isCopiedLocalFile)) {
+    const track = copy.tracks(playlistId).find((t) => t.id === planned.id);
+    if (!track || track.audioUrl !== planned.audioUrl) continue;
     try {
       const publicUrl = await music.uploadLocalTrack(track.audioUrl, uploadFileName(track), {
         title: track.title,
@@ -47,45 +61,28 @@ export async function uploadCopiedFiles(
         coverUrl: track.thumbnailUrl,
         sourceTrackId: track.id,
       });
-      result[index] = { ...track, audioUrl: publicUrl };
-      changed.push(index);
+      copy.setAddress(playlistId, track.id, track.audioUrl, publicUrl);
+      uploaded++;
     } catch {
       // Skipped: the track keeps its local URL and the next one is tried.
+      failed++;
     }
   }
-  return { tracks: result, changed };
-}
-
-/**
- * Stores the changed tracks in the service. Adding a track again replaces it and moves it to
- * the front, so the tracks up to the last changed one are added again from back to front:
- * their order stays and the tracks after them keep their places.
- */
-export async function storeChangedTracks(
-  playlistId: string,
-  tracks: readonly Track[],
-  changed: readonly number[],
-  community: LibraryServices["community"],
-): Promise<void> {
-  if (changed.length === 0) return;
-  for (let index = Math.max(...changed); index >= 0; index--) {
-    await community.addTrackToPlaylist(playlistId, tracks[index], true);
-  }
+  return { uploaded, failed };
 }
 
 export function publishFormOf(values: PublishFormValues): PublishForm {
   return { ...values };
 }
 
+/** Uploads the copied files, then publishes; answers the upload counts. */
 export async function publishPlaylist(
-  playlist: Playlist,
+  playlistId: string,
   values: PublishFormValues,
   services: Pick<LibraryServices, "music" | "community">,
-  onTracksUploaded: (tracks: Track[]) => void,
-): Promise<{ uploaded: number }> {
-  const uploaded = await uploadCopiedFiles(tracksOf(playlist), services.music);
-  if (uploaded.changed.length > 0) onTracksUploaded(uploaded.tracks);
-  await storeChangedTracks(playlist.id, uploaded.tracks, uploaded.changed, services.community);
-  await services.community.publishChannel(playlist.id, publishFormOf(values));
-  return { uploaded: uploaded.changed.length };
+  copy: PublishWorkingCopy,
+): Promise<{ uploaded: number; failed: number }> {
+  const uploads = await uploadCopiedFiles(playlistId, copy, services.music);
+  await services.community.publishChannel(playlistId, publishFormOf(values));
+  return uploads;
 }

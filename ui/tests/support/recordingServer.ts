@@ -33,6 +33,14 @@ export async function startRecordingServer(): Promise<RecordingServer> {
   const routes = new Map<string, Responder>();
   const requests: RecordedRequest[] = [];
   const server: Server = createServer((req, res) => {
+    // Pages of any origin may read the answers (tests in a DOM emulator ask first); the
+    // preflight itself is not recorded.
+    res.setHeader("Access-Control-Allow-Origin", "*");
+    if (req.method === "OPTIONS") {
+      res.writeHead(204, { "Access-Control-Allow-Headers": "Authorization, Content-Type", "Access-Control-Allow-Methods": "GET, POST, PATCH, DELETE" });
+      res.end();
+      return;
+    }
     const chunks: Buffer[] = [];
     req.on("data", (c: Buffer) => chunks.push(c));
     req.on("end", () => {

@@ -36,6 +36,7 @@ describe("playlist operations", () => {
     ["removeTrackFromPlaylist", (c: ReturnType<typeof client>) => c.removeTrackFromPlaylist("p/1", "a/b#c"), "DELETE", "/api/music/playlists/p/1/tracks/a%2Fb%23c", undefined, 1],
     ["renameTrackInPlaylist", (c: ReturnType<typeof client>) => c.renameTrackInPlaylist("p1", "t 1", "  New name \n"), "PATCH", "/api/music/playlists/p1/tracks/t%201", { title: "New name" }, 1],
   ] as const)("%s sends its signed request and raises the event %i time(s)", async (_name, call, method, url, body, events) => {
+    server.on("POST /api/music/playlists", { body: { data: { id: "p1", name: "Mix" } } });
     await call(client());
     const [req] = server.requests;
     expect(req.method).toBe(method);
@@ -205,6 +206,56 @@ describe("open operations", () => {
     expect(await client(null).fetchChannelTracks("c1")).toEqual([]);
     server.on("GET /api/music/channel-tracks/c1", { status: 404, body: {} });
     expect(await client(null).fetchChannelTracks("c1")).toEqual([]);
+  });
+});
+
+describe("replies that are not what they should be", () => {
+  it.each([[{}], [{ data: null }], [{ data: "p1" }], [{ data: { name: "No id" } }], [{ data: { id: "" } }], [null]])(
+    "a create reply %j is a failed create, and no change is announced",
+    async (body) => {
+      server.on("POST /api/music/playlists", { status: 201, body: JSON.stringify(body), contentType: "application/json" });
+      await expect(client().createPlaylist("Mix")).rejects.toThrow("Failed to create playlist");
+      expect(raised).toBe(0);
+    },
+  );
+
+  it.each([
+    ["listPlaylists", "GET /api/music/playlists", { data: { id: "p1" } }, (c: ReturnType<typeof client>) => c.listPlaylists()],
+    ["listPublicChannels", "GET /api/music/public-channels", { data: "channels" }, (c: ReturnType<typeof client>) => c.listPublicChannels()],
+    ["fetchChannelTracks", "GET /api/music/channel-tracks/c1", { tracks: { id: "1" } }, (c: ReturnType<typeof client>) => c.fetchChannelTracks("c1")],
+  ] as const)("%s gives an empty list for a reply whose list is not a list", async (_name, route, body, call) => {
+    server.on(route, { body });
+    expect(await call(client())).toEqual([]);
+  });
+
+  it("channel statistics are numbers or zero, and liked is true or false", async () => {
+    server.on("GET /api/music/channel-stats", {
+      body: {
+        data: {
+          ok: { totalLikes: 3, hasLiked: true },
+          text: { totalLikes: "7", hasLiked: "yes" },
+          odd: { totalLikes: null, hasLiked: 1 },
+          negative: { totalLikes: -2, hasLiked: false },
+          gone: null,
+          bare: 5,
+        },
+      },
+    });
+    expect(await client(null).fetchChannelStats(["ok"])).toEqual({
+      ok: { totalLikes: 3, hasLiked: true },
+      text: { totalLikes: 0, hasLiked: false },
+      odd: { totalLikes: 0, hasLiked: false },
+      negative: { totalLikes: 0, hasLiked: false },
+    });
+    server.on("GET /api/music/channel-stats", { body: { data: [1, 2] } });
+    expect(await client(null).fetchChannelStats(["ok"])).toEqual({});
+  });
+
+  it("play counts keep numbers only", async () => {
+    server.on("GET /api/music/track-plays", { body: { data: { a: 4, b: "9", c: null } } });
+    expect(await client(null).fetchTrackPlays(["a", "b", "c"])).toEqual({ a: 4 });
+    server.on("GET /api/music/track-plays", { body: { data: "many" } });
+    expect(await client(null).fetchTrackPlays(["a"])).toEqual({});
   });
 });
 

@@ -5,6 +5,7 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createCommunityClient } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
+import { gatedFetch } from "../support/gatedFetch";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, noHost, renderLibrary } from "../support/renderLibrary";
 import { fakeTokens } from "../support/tokens";
@@ -32,6 +33,37 @@ const likeButton = () => screen.getByTestId("like-" + channelId);
 const likes = () => within(communityRow()).queryByTestId("likes-" + channelId)?.textContent ?? "0";
 
 describe("channels tab", () => {
+  it("never sends two like requests for one channel at once, even while another channel's runs", async () => {
+    const gate = gatedFetch();
+    const uid = "double";
+    const community = createCommunityClient({ base: services.base, tokens: fakeTokens(emulatorToken(uid)), events: window, fetch: gate.fetch });
+    renderLibrary({ ...signedIn(uid), community }, { uid });
+    await screen.findByText("Night Drive", {}, { timeout: 5000 });
+    const likeRequests = () => gate.sent.filter((r) => r === "POST /api/music/channel-like").length;
+    const first = gate.hold((r) => r === "POST /api/music/channel-like");
+    fireEvent.click(likeButton());
+    await first.arrived;
+    const second = gate.hold((r) => r === "POST /api/music/channel-like");
+    fireEvent.click(screen.getByTestId("like-background-music"));
+    await second.arrived;
+    // The first channel's request still runs: its button stays disabled and a click sends nothing.
+    expect((likeButton() as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(likeButton());
+    expect(likeRequests()).toBe(2);
+    first.release();
+    second.release();
+    await waitFor(() => expect((likeButton() as HTMLButtonElement).disabled).toBe(false));
+    await waitFor(() => expect((screen.getByTestId("like-background-music") as HTMLButtonElement).disabled).toBe(false));
+    expect(likeRequests()).toBe(2);
+    expect(likeButton().getAttribute("aria-pressed")).toBe("true");
+    // Undo, so the other tests see the seeded counts.
+    fireEvent.click(likeButton());
+    fireEvent.click(screen.getByTestId("like-background-music"));
+    await waitFor(() => expect(likeButton().getAttribute("aria-pressed")).toBe("false"));
+    await waitFor(() => expect((likeButton() as HTMLButtonElement).disabled).toBe(false));
+    await waitFor(() => expect((screen.getByTestId("like-background-music") as HTMLButtonElement).disabled).toBe(false));
+  }, 30_000);
+
   it("lists the built-in and community channels with their likes", async () => {
     renderLibrary(signedIn("listener"), { uid: "listener" });
     expect(screen.getByTestId("channels-tab")).toBeTruthy();

@@ -176,4 +176,86 @@ describe("file import", () => {
     fireEvent.click(within(screen.getByTestId("staging-box")).getByRole("button", { name: "Cancel" }));
     expect(screen.queryByTestId("staging-box")).toBeNull();
   });
+
+  it("runs one import at a time: choosing files while a Save runs changes nothing", async () => {
+    const uid = "one-at-a-time";
+    let answerDialog: (paths: string[]) => void = () => {};
+    const dialogAnswers: Array<Promise<unknown>> = [Promise.resolve(["/m/first.mp3"]), new Promise((r) => (answerDialog = r))];
+    let releaseCopy: () => void = () => {};
+    const copyHeld = new Promise<void>((r) => (releaseCopy = r));
+    const script = scriptedHost(null, [
+      async (playlistId, paths) => {
+        await copyHeld;
+        return copied(playlistId, paths);
+      },
+    ]);
+    script.host.openDialog = () => dialogAnswers.shift() ?? Promise.resolve(null);
+    render(services.base, uid, script);
+    await screen.findByText("No playlists yet");
+    await chooseFiles();
+    // A second dialog opens before Save and is answered while the Save runs.
+    await act(async () => void fireEvent.click(screen.getByRole("button", { name: "Files" })));
+    save();
+    const files = screen.getByRole("button", { name: "Files" }) as HTMLButtonElement;
+    await waitFor(() => expect(files.disabled).toBe(true));
+    await act(async () => answerDialog(["/m/second.mp3", "/m/third.mp3"]));
+    expect(within(screen.getByTestId("staging-box")).getByText("1 file(s) selected")).toBeTruthy();
+    releaseCopy();
+    await waitFor(() => expect(screen.queryByTestId("staging-box")).toBeNull());
+    expect(files.disabled).toBe(false);
+    expect(screen.queryByTestId("playlist-notice")).toBeNull();
+    const [playlist] = await clientOf(services.base, uid).listPlaylists();
+    expect(script.copies).toEqual([{ playlistId: playlist.id, filePaths: ["/m/first.mp3"] }]);
+    expect(playlist.tracks?.map((t) => t.title)).toEqual(["first"]);
+  }, 30_000);
+
+  it("falls back to + New playlist when the chosen playlist is deleted before Save", async () => {
+    const uid = "target-gone";
+    const mine = createCommunityClient({ base: services.base, tokens: fakeTokens(emulatorToken(uid)), events: window });
+    const doomed = await mine.createPlaylist("Doomed");
+    const script = scriptedHost(["/m/song.mp3"], [copied]);
+    render(services.base, uid, script);
+    await screen.findByText("Doomed");
+    await chooseFiles();
+    const choice = screen.getByLabelText("Add to:") as HTMLSelectElement;
+    fireEvent.change(choice, { target: { value: doomed.id } });
+    // Deleted on another screen: the change event reloads the list.
+    await mine.deletePlaylist(doomed.id);
+    await waitFor(() => expect(choice.value).toBe(""));
+    fireEvent.change(screen.getByLabelText("New playlist name…"), { target: { value: "Rescued" } });
+    save();
+    await waitFor(() => expect(screen.queryByTestId("staging-box")).toBeNull());
+    const lists = await clientOf(services.base, uid).listPlaylists();
+    expect(lists.map((p) => [p.name, p.tracks?.map((t) => t.title)])).toEqual([["Rescued", ["song"]]]);
+    expect(script.copies.map((c) => c.playlistId)).toEqual([lists[0].id]);
+  }, 30_000);
+
+  it("a target deleted during the Save fails once; Save again makes a new playlist that uses the copies already made", async () => {
+    const uid = "deleted-midway";
+    const mine = createCommunityClient({ base: services.base, tokens: fakeTokens(emulatorToken(uid)), events: window });
+    const doomed = await mine.createPlaylist("Doomed Midway");
+    const script = scriptedHost(["/m/a.mp3", "/m/b.mp3"], [
+      async (playlistId, paths) => {
+        await mine.deletePlaylist(playlistId);
+        return copied(playlistId, paths);
+      },
+    ]);
+    render(services.base, uid, script);
+    await screen.findByText("Doomed Midway");
+    await chooseFiles();
+    fireEvent.change(screen.getByLabelText("Add to:"), { target: { value: doomed.id } });
+    save();
+    expect((await screen.findByTestId("playlist-notice")).textContent).toBe("Playlist not found");
+    await waitFor(() => expect((screen.getByLabelText("Add to:") as HTMLSelectElement).value).toBe(""));
+    await waitFor(() => expect((within(screen.getByTestId("staging-box")).getByRole("button", { name: "Save" }) as HTMLButtonElement).disabled).toBe(false));
+
+    save();
+    await waitFor(() => expect(screen.queryByTestId("staging-box")).toBeNull());
+    // One copy per file, made once, and every copy is a track of the new playlist.
+    expect(script.copies).toEqual([{ playlistId: doomed.id, filePaths: ["/m/a.mp3", "/m/b.mp3"] }]);
+    const [rescued, ...others] = await clientOf(services.base, uid).listPlaylists();
+    expect(others).toEqual([]);
+    const copies = ["a.mp3", "b.mp3"].map((name) => `asset://localhost/${encodeURIComponent(`/data/playlists/${doomed.id}/${name}`)}`);
+    expect(rescued.tracks?.map((t) => t.audioUrl).sort()).toEqual(copies);
+  }, 30_000);
 });

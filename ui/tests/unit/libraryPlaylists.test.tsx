@@ -7,7 +7,12 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createCommunityClient } from "../../api/communityClient";
+import { createMusicClient } from "../../api/musicClient";
+import { createLibraryModel } from "../../library/panel/libraryModel";
+import type { LibraryServices } from "../../library/panel/libraryServices";
+import { defaultPublishForm } from "../../library/playlists/publishOptions";
 import type { Track } from "../../shared/track";
+import { gatedFetch, type GatedFetch } from "../support/gatedFetch";
 import { emulatorToken, startKavunServices, type RunningServices } from "../support/kavunServices";
 import { libraryServices, noHost, renderLibrary } from "../support/renderLibrary";
 import { fakeTokens } from "../support/tokens";
@@ -38,6 +43,25 @@ function openPlaylists(uid: string | null, extra: Parameters<typeof renderLibrar
   fireEvent.click(screen.getByRole("tab", { name: "Playlist" }));
   return rendered;
 }
+
+/** The panel's services for `uid`, both clients going through the gated fetch. */
+function servicesThrough(gate: GatedFetch, uid: string): LibraryServices {
+  const tokens = fakeTokens(emulatorToken(uid));
+  return {
+    ...libraryServices(services.base, emulatorToken(uid), noHost),
+    community: createCommunityClient({ base: services.base, tokens, events: window, fetch: gate.fetch }),
+    music: createMusicClient({ base: services.base, tokens, fetch: gate.fetch }),
+  };
+}
+
+/** A small MP3-looking file of its own content. */
+function audioFile(name: string, fill: number): string {
+  const path = join(files, name);
+  writeFileSync(path, Buffer.concat([Buffer.from("ID3"), Buffer.alloc(64, fill)]));
+  return path;
+}
+
+const uploadedUrl = new RegExp(`^http://127\\.0\\.0\\.1:\\d+/media/uploads/[0-9a-f]{2}/[0-9a-f]{64}\\.mp3$`);
 
 const rowOf = (name: string) => screen.getByText(name).closest("li") as HTMLElement;
 const names = async (uid: string) => (await clientOf(uid).listPlaylists()).map((p) => p.name);
@@ -127,6 +151,30 @@ describe("adding, renaming, removing and deleting", () => {
     expect((await clientOf(uid).listPlaylists())[0].tracks).toHaveLength(1);
     expect(within(rowOf("Study")).getByText("1 tracks")).toBeTruthy();
   });
+
+  it("a finished add closes only the dialog it was started from", async () => {
+    const uid = "two-dialogs";
+    const owner = clientOf(uid);
+    const playlist = await owner.createPlaylist("Keepers");
+    await owner.addTrackToPlaylist(playlist.id, { id: "yt_GGGGGGGGGGG", title: "Gee", audioUrl: "yt:GGGGGGGGGGG" });
+    const gate = gatedFetch();
+    renderLibrary(servicesThrough(gate, uid), { uid });
+    fireEvent.click(screen.getByRole("tab", { name: "Playlist" }));
+    await screen.findByText("Keepers");
+    fireEvent.click(rowOf("Keepers").querySelector("[aria-expanded]")!);
+    fireEvent.contextMenu(await screen.findByTestId("track-yt_GGGGGGGGGGG"));
+    fireEvent.click(within(screen.getByTestId("track-menu")).getByText("Add to another playlist"));
+    const adding = gate.hold((r) => r === `POST /api/music/playlists/${playlist.id}/tracks`);
+    fireEvent.click(within(screen.getByRole("dialog", { name: "Add to Playlist" })).getByText("Keepers"));
+    await adding.arrived;
+    // The user leaves that dialog and opens another before the add finishes.
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Close" }));
+    fireEvent.click(screen.getByTitle("Publish as channel"));
+    adding.release();
+    await waitFor(() => expect(gate.inFlight(`POST /api/music/playlists/${playlist.id}/tracks`)).toBe(0));
+    await act(() => new Promise((r) => setTimeout(r, 50)));
+    expect(screen.getByRole("dialog", { name: "Publish as Community Channel" })).toBeTruthy();
+  }, 30_000);
 
   it("turns a pasted link into a track, or says the link is not supported", async () => {
     const uid = "paster";
@@ -277,4 +325,102 @@ describe("publishing", () => {
     expect((await screen.findByTestId("playlist-notice")).textContent).toBe('Member "description" must be at most 2000 characters');
     expect(screen.getByTitle("Publish as channel")).toBeTruthy();
   });
+
+  it("sets the public addresses in place and adds nothing again: a track removed while the uploads run stays removed", async () => {
+    const uid = "in-place";
+    const owner = clientOf(uid);
+    const playlist = await owner.createPlaylist("In Place");
+    const tracks: Track[] = [
+      { id: "local_a", title: "first file", artist: "", audioUrl: asset(audioFile("first.mp3", 1)), durationSec: 0, source: "local" },
+      { id: "yt_EEEEEEEEEEE", title: "Middle", artist: "", audioUrl: "yt:EEEEEEEEEEE", source: "youtube" },
+      { id: "local_b", title: "second file", artist: "", audioUrl: asset(audioFile("second.mp3", 2)), durationSec: 0, source: "local" },
+    ];
+    for (const track of [...tracks].reverse()) await owner.addTrackToPlaylist(playlist.id, track, true);
+    const gate = gatedFetch();
+    const firstUpload = gate.hold((request) => request === "POST /api/v1/music/upload-local");
+    const { callsOf } = renderLibrary(servicesThrough(gate, uid), { uid });
+    fireEvent.click(screen.getByRole("tab", { name: "Playlist" }));
+    await screen.findByText("In Place");
+    fireEvent.click(rowOf("In Place").querySelector("[aria-expanded]")!);
+    fireEvent.click(screen.getByTitle("Publish as channel"));
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Publish" }));
+
+    // While the first file uploads, the user removes the last track.
+    await firstUpload.arrived;
+    fireEvent.click(within(screen.getByTestId("track-local_b")).getByTitle("Remove from playlist"));
+    await waitFor(() => expect(screen.queryByTestId("track-local_b")).toBeNull());
+    firstUpload.release();
+    await screen.findByTitle("Public — click to unpublish", {}, { timeout: 5000 });
+
+    const [stored] = await owner.listPlaylists();
+    expect(stored.tracks?.map((t) => t.id)).toEqual(["local_a", "yt_EEEEEEEEEEE"]);
+    expect(stored.tracks?.[0].audioUrl).toMatch(uploadedUrl);
+    // The stored track is the one the page sent, with only its address new.
+    expect(stored.tracks?.[0]).toEqual({ ...tracks[0], audioUrl: stored.tracks?.[0].audioUrl });
+    expect(gate.sent.filter((r) => r === "POST /api/v1/music/upload-local")).toHaveLength(1);
+    expect(gate.sent.filter((r) => r.startsWith("POST /api/music/playlists/"))).toEqual([]);
+    // The working copy plays the public address.
+    fireEvent.click(screen.getByText("first file"));
+    const [[played]] = callsOf("onPlayTracks") as [[Track[]]];
+    expect(played.map((t) => [t.id, t.audioUrl])).toEqual([
+      ["local_a", stored.tracks?.[0].audioUrl],
+      ["yt_EEEEEEEEEEE", "yt:EEEEEEEEEEE"],
+    ]);
+  }, 30_000);
+
+  it("reloads the playlists before publishing again after a failed upload", async () => {
+    const uid = "reloader";
+    const owner = clientOf(uid);
+    const playlist = await owner.createPlaylist("Half Failed");
+    const bad = join(files, "not-audio.mp3");
+    writeFileSync(bad, "this is not audio");
+    await owner.addTrackToPlaylist(playlist.id, { id: "local_bad", title: "bad", artist: "", audioUrl: asset(bad), durationSec: 0, source: "local" }, true);
+    await owner.addTrackToPlaylist(playlist.id, { id: "local_ok", title: "good", artist: "", audioUrl: asset(audioFile("good.mp3", 3)), durationSec: 0, source: "local" }, true);
+    const gate = gatedFetch();
+    renderLibrary(servicesThrough(gate, uid), { uid });
+    fireEvent.click(screen.getByRole("tab", { name: "Playlist" }));
+    await screen.findByText("Half Failed");
+    fireEvent.click(screen.getByTitle("Publish as channel"));
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Publish" }));
+    // The button is busy until the community list has been read again.
+    const published = (await screen.findByTitle("Public — click to unpublish", {}, { timeout: 5000 })) as HTMLButtonElement;
+    await waitFor(() => expect(published.disabled).toBe(false), { timeout: 5000 });
+    fireEvent.click(published);
+    await screen.findByTitle("Publish as channel", {}, { timeout: 5000 });
+
+    // Another screen changes the playlist without this panel hearing of it.
+    await owner.renameTrackInPlaylist(playlist.id, "local_bad", "Renamed elsewhere");
+    const before = gate.sent.length;
+    fireEvent.click(screen.getByTitle("Publish as channel"));
+    fireEvent.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Publish" }));
+    await screen.findByTitle("Public — click to unpublish", {}, { timeout: 5000 });
+    const second = gate.sent.slice(before);
+    expect(second[0]).toBe("GET /api/music/playlists");
+    expect(second.filter((r) => r === "POST /api/v1/music/upload-local")).toHaveLength(1);
+    fireEvent.click(rowOf("Half Failed").querySelector("[aria-expanded]")!);
+    expect(screen.getByText("Renamed elsewhere")).toBeTruthy();
+    const [stored] = await owner.listPlaylists();
+    expect(stored.tracks?.map((t) => [t.id, t.audioUrl?.startsWith("asset:")])).toEqual([
+      ["local_ok", false],
+      ["local_bad", true],
+    ]);
+  }, 30_000);
+
+  it("deleting a published playlist takes its channel off the community list and out of the published set", async () => {
+    const uid = "deleter";
+    const owner = clientOf(uid);
+    const playlist = await owner.createPlaylist("Short Lived");
+    await owner.addTrackToPlaylist(playlist.id, { id: "yt_FFFFFFFFFFF", title: "F", audioUrl: "yt:FFFFFFFFFFF" });
+    const model = createLibraryModel(servicesThrough(gatedFetch(), uid));
+    await model.playlists.load();
+    await model.playlists.publish(playlist, defaultPublishForm("Short Lived"), uid);
+    expect(model.playlists.store.get().published.has(playlist.id)).toBe(true);
+    expect(model.channels.store.get().community.map((c) => c.id)).toContain(playlist.id);
+
+    await model.playlists.removeTrack(playlist.id, "yt_FFFFFFFFFFF");
+    await model.playlists.deletePlaylist(playlist.id);
+    expect(model.playlists.store.get().notice).toBe("");
+    expect(model.playlists.store.get().published.has(playlist.id)).toBe(false);
+    expect(model.channels.store.get().community.map((c) => c.id)).not.toContain(playlist.id);
+  }, 30_000);
 });

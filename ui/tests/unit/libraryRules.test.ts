@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { allChannelEntries, channelPage, filterChannelEntries } from "../../library/channels/allChannels";
 import { flippedLike, likeStateOf, shownLikeState } from "../../library/channels/likes";
-import { findChannel } from "../../library/channels/channelLookup";
+import { communityChannelsOf, findChannel } from "../../library/channels/channelLookup";
 import { labelFromName, makeUserChannel, readUserChannels, USER_CHANNELS_KEY } from "../../library/channels/userChannels";
 import { parseMediaLink } from "../../library/links/linkParsing";
 import { chosenPaths, copiedFilesOf, folderEntriesOf } from "../../library/local/hostFiles";
@@ -15,7 +15,8 @@ import { importedFileTrack, libraryTrack, localTrackId } from "../../library/loc
 import { folderNameOf } from "../../library/local/pickers";
 import { formatCount, formatDuration } from "../../library/panel/formats";
 import { clampPanelWidth, draggedWidth, firstTab, panelBox, panelVisible } from "../../library/panel/panelRules";
-import { filteredTracks, loadedTrack, menuPosition, withTrackAdded } from "../../library/playlists/playlistRules";
+import { filteredTracks, loadedTrack, menuPosition, withTrackAdded, withTrackAddress } from "../../library/playlists/playlistRules";
+import { availableTarget, NEW_PLAYLIST } from "../../library/local/importModel";
 import { uploadFileName } from "../../library/playlists/publishing";
 import { searchResultsOf, searchResultToTrack } from "../../library/search/searchTrack";
 import type { KeyValueStore } from "../../shared/storage";
@@ -430,5 +431,41 @@ describe("answers at the borders", () => {
       { id: "yt_abc", title: "T", artist: "A", audioUrl: "yt:abc", durationSec: 61, source: "youtube", thumbnailUrl: "https://i/x.jpg", youtubeId: "abc" },
     ]);
     expect(searchResultsOf({ items: [] })).toEqual([]);
+  });
+});
+
+describe("replies read at the border", () => {
+  it.each([
+    ["a list of good entries", [{ id: "c1", name: "One", description: "d", accent: "#fff", totalLikes: 2, hasLiked: true }], [{ id: "c1", name: "One", description: "d", accent: "#fff", totalLikes: 2, hasLiked: true }]],
+    ["members of the wrong type", [{ id: "c2", name: "Two", description: { text: "d" }, accent: 5, totalLikes: "9", hasLiked: "yes" }], [{ id: "c2", name: "Two", description: "", accent: "", totalLikes: 0, hasLiked: false }]],
+    ["entries without a text id or name", [null, 3, { id: 4, name: "x" }, { id: "c3" }, { id: "", name: "e" }], []],
+    ["a reply that is not a list", { data: [] }, []],
+    ["null", null, []],
+  ])("community channels from %s", (_name, list, expected) => {
+    expect(communityChannelsOf(list)).toEqual(expected);
+  });
+});
+
+describe("publishing sets addresses in place", () => {
+  const playlist = { id: "p", name: "P", tracks: [{ id: "a", title: "A", audioUrl: "asset://x/a.mp3" }, { id: "b", title: "B", audioUrl: "yt:b" }] };
+  it.each([
+    ["the track still holding the local address takes the public one", "a", "asset://x/a.mp3", ["https://m/a.mp3", "yt:b"]],
+    ["a track whose address changed meanwhile keeps it", "a", "asset://x/other.mp3", ["asset://x/a.mp3", "yt:b"]],
+    ["a track no longer there adds nothing", "gone", "asset://x/gone.mp3", ["asset://x/a.mp3", "yt:b"]],
+  ])("%s", (_name, trackId, from, addresses) => {
+    const [changed] = withTrackAddress([playlist], "p", trackId, from, "https://m/a.mp3");
+    expect(changed.tracks?.map((t) => t.audioUrl)).toEqual(addresses);
+    expect(changed.tracks?.map((t) => t.id)).toEqual(["a", "b"]);
+  });
+});
+
+describe("the staged import target", () => {
+  it.each([
+    [NEW_PLAYLIST, ["p1"], NEW_PLAYLIST],
+    ["p1", ["p1", "p2"], "p1"],
+    ["p3", ["p1", "p2"], NEW_PLAYLIST],
+    ["p1", [], NEW_PLAYLIST],
+  ])("target %j among %j stays %j", (target, ids, expected) => {
+    expect(availableTarget(target, ids)).toBe(expected);
   });
 });

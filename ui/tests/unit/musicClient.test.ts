@@ -47,6 +47,22 @@ describe("searchMusic", () => {
   });
 });
 
+describe("replies that are not what they should be", () => {
+  it.each([[{ results: [] }], [null], ["text"], [7]])("a search reply %j that is not a list fails with Search failed", async (body) => {
+    server.on("GET /api/v1/music/search", { body: JSON.stringify(body), contentType: "application/json" });
+    await expect(client().searchMusic("x")).rejects.toThrow("Search failed");
+  });
+
+  it.each([[{}], [{ public_url: null }], [{ public_url: 5 }], [{ public_url: "" }], [{ public_url: ["u"] }]])(
+    "an upload reply %j without a text address is a failed upload",
+    async (body) => {
+      server.on("GET /files/song.mp3", { body: "ID3-bytes", contentType: "audio/mpeg" });
+      server.on("POST /api/v1/music/upload-local", { body });
+      await expect(client().uploadLocalTrack(`${server.base}/files/song.mp3`, "song.mp3")).rejects.toThrow("Upload failed");
+    },
+  );
+});
+
 describe("uploadLocalTrack", () => {
   it("sends the file in base64 with the meta defaults and gives the public address", async () => {
     server.on("GET /files/song.mp3", { body: "ID3-bytes", contentType: "audio/mpeg" });
