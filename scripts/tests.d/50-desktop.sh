@@ -2,9 +2,9 @@
 # Desktop integration: the menu entry and the AppStream metadata pass their validators and name
 # the build's version; the committed icon is the SVG's drawing; the Debian package builds,
 # passes lintian without errors, installs into a scratch root with dpkg, holds exactly the
-# expected files (the demo media among them), starts there as a window whose class matches the
-# entry, its services (set up as the service unit does) answer the demo media, and it removes
-# cleanly.
+# expected files (the demo media among them), starts there as a window of its own process whose
+# class matches the entry, its services (set up as the service unit does) answer the demo
+# media, and it removes cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -128,7 +128,8 @@ check "the installed entry starts the installed program" \
   grep -qx "Exec=/usr/bin/kavun-music" "$entry"
 
 # The installed program, started as the entry says, once: a window of the class the entry
-# names appears.
+# names appears, and it is that process's window (its _NET_WM_PID), not any other client's on
+# the display.
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 home="$work/home"
 mkdir -p "$home"
@@ -140,14 +141,16 @@ window_class=""
 for _ in $(seq 1 120); do
   kill -0 "$program_pid" 2>/dev/null || break
   for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
+    owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p')
+    [ "$owner" = "$program_pid" ] || continue
     class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
     if [ -n "$class" ]; then window_class=$class; fi
   done
   [ -n "$window_class" ] && break
   sleep 0.5
 done
-echo "window class: ${window_class:-none}"
-check "the installed program runs and shows its window" test -n "$window_class"
+echo "window class of process $program_pid: ${window_class:-none}"
+check "the installed program runs and shows its own window" test -n "$window_class"
 check "the window's class matches StartupWMClass=$wm_class" \
   grep -q "\"$wm_class\"" <<<"$window_class"
 kill "$program_pid" 2>/dev/null || true
