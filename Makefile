@@ -31,6 +31,25 @@ lint: deps
 test: build lint
 	@bash scripts/test.sh
 
+# Parts of `make test`: the host's C++ suites (and the shared library's) without the end-to-end
+# ones; the UI's unit and browser suites; the end-to-end suites, which drive the real window.
+test-host: build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) -L '^host$$'
+
+test-ui: build
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/tests.d/10-ui-unit.sh
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/tests.d/15-ui-browser.sh
+
+test-e2e: build
+	@if [ -n "$$DISPLAY" ]; then ctest --test-dir $(BUILD_DIR) --output-on-failure -L '^e2e$$'; \
+	  else xvfb-run -a -s "-screen 0 1920x1080x24" \
+	    ctest --test-dir $(BUILD_DIR) --output-on-failure -L '^e2e$$'; fi
+
+# Rewrites the C++ sources in clang-format's style (`make lint` checks it) and applies eslint's
+# fixes to the UI.
+format: deps
+	@bash scripts/lint.sh --fix
+
 bench: build
 	@bash scripts/bench.sh
 
