@@ -1,5 +1,6 @@
 // kill -9 of the real program in the middle of a burst of writes, then a restart over the
 // same storage: every write that was answered with success is still there.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -17,7 +18,9 @@ using Json = nlohmann::json;
 
 constexpr int kWriters = 8;
 constexpr int kMaxWritesPerWriter = 300;
-constexpr std::size_t kAcknowledgedBeforeKill = 150;
+// Of each kind (playlist tracks, play reports): the kill comes only after this many of both
+// were answered with success, so the "nothing lost" half always has writes to look for.
+constexpr std::size_t kAcknowledgedBeforeKill = 75;
 
 class CrashRestart : public ::testing::TestWithParam<Backend> {
  protected:
@@ -86,17 +89,26 @@ TEST_P(CrashRestart, EveryAcknowledgedWriteSurvivesKillNine) {
     });
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
+  std::size_t tracks_before_kill = 0;
+  std::size_t plays_before_kill = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
     {
       const std::lock_guard lock(mutex);
-      if (acked_tracks.size() + acked_plays.size() >= kAcknowledgedBeforeKill) break;
+      tracks_before_kill = acked_tracks.size();
+      plays_before_kill = acked_plays.size();
     }
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the burst did not get going";
+    if (std::min(tracks_before_kill, plays_before_kill) >= kAcknowledgedBeforeKill) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   process->kill_hard();  // writers are mid-request here
   stop = true;
   for (auto& writer : writers) writer.join();
+  // Both halves below need acknowledged writes, and the kill must land inside the burst.
+  ASSERT_GE(tracks_before_kill, kAcknowledgedBeforeKill) << "track writes acknowledged before kill";
+  ASSERT_GE(plays_before_kill, kAcknowledgedBeforeKill) << "play reports acknowledged before kill";
+  ASSERT_LT(acked_tracks.size() + acked_plays.size(),
+            static_cast<std::size_t>(kWriters * kMaxWritesPerWriter))
+      << "every write was done before the kill";
 
   port = free_port();
   process = start(port);
@@ -114,8 +126,10 @@ TEST_P(CrashRestart, EveryAcknowledgedWriteSurvivesKillNine) {
     }
     const auto counts = call(port, "GET", "/api/music/track-plays?ids=" + ids, "", {});
     ASSERT_EQ(counts.status, 200) << counts.text;
-    for (const auto& [id, count] : counts.body["data"].items()) {
-      EXPECT_EQ(count, 1) << "lost play of " << id;
+    // Looked up by the ids sent: an id missing from the answer is a lost play too.
+    const auto& data = counts.body["data"];
+    for (std::size_t i = start_at; i < std::min(plays.size(), start_at + 100); ++i) {
+      EXPECT_EQ(data.value(plays[i], 0), 1) << "lost play of " << plays[i];
     }
   }
   process->stop();
