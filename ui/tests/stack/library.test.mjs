@@ -1,12 +1,16 @@
 // The library panel on the local stack in Chromium, signed in through the development sign-in
 // endpoints: create a playlist, add a search result and a pasted link, play the playlist from its
-// second track, publish it and find it under Community Channels, then unpublish it.
+// second track, publish it and find it under Community Channels, then unpublish it. Publishing a
+// playlist of copied local files, with one track removed while the uploads run and one file that
+// cannot be read: the service gives the uploaded track its public address in place, nothing is
+// added again, and the unreadable file keeps its local address.
 //
 // Search answers from the service's offline index, which holds the YouTube tracks of published
 // channels: the test publishes one first. Needs KAVUN_SERVICES_BIN; takes ports 8787 and 9099.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { newPage } from "../browser/support/browser.mjs";
+import { SERVICES } from "./support/services.mjs";
 import { startStack, stopStack } from "./support/stack.mjs";
 import { communityCall, pageIdToken, signInWithDevAccount } from "./support/devSignIn.mjs";
 
@@ -32,6 +36,35 @@ async function publishSearchableTrack(page) {
   const published = await communityCall(page, "POST", `/publish/${seed.body.data.id}`, token, { action: "publish", name: "Seed" });
   assert.equal(published.status, 200, JSON.stringify(published.body));
 }
+
+/**
+ * Plays the desktop host's part for "asset" addresses, which only the host answers: the page's
+ * fetch of one of `files` (path → base64 bytes) gives its bytes, any other path 404. A path in
+ * `held` is answered only once the test calls window.__releaseAsset(path); window.__assetReads
+ * lists the paths asked for.
+ */
+async function serveAssetFiles(context, files, held) {
+  await context.addInitScript(
+    ([files, held]) => {
+      const pageFetch = window.fetch.bind(window);
+      const releases = {};
+      window.__assetReads = [];
+      window.__releaseAsset = (path) => releases[path]?.();
+      window.fetch = async (input, init) => {
+        const url = typeof input === "string" ? input : input.url;
+        if (!url.startsWith("asset://localhost/")) return pageFetch(input, init);
+        const path = decodeURIComponent(url.slice("asset://localhost/".length));
+        window.__assetReads.push(path);
+        if (held.includes(path)) await new Promise((resolve) => (releases[path] = resolve));
+        if (!(path in files)) return new Response("not found", { status: 404 });
+        return new Response(Uint8Array.from(atob(files[path]), (c) => c.charCodeAt(0)));
+      };
+    },
+    [files, held],
+  );
+}
+
+const assetUrl = (path) => "asset://localhost/" + encodeURIComponent(path);
 
 /** The row of a playlist in the playlists tab. */
 const playlistRow = (page, name) => page.locator("li[data-testid^='playlist-']").filter({ has: page.getByText(name, { exact: true }) });
@@ -111,6 +144,58 @@ describe("library panel on the local stack", () => {
     assert.equal(after.body.data.some((c) => c.id === channel.id), false);
     await panel.getByRole("tab", { name: "Channel" }).click();
     await panel.getByTestId(`channel-${channel.id}`).waitFor({ state: "detached" });
+    await context.close();
+  });
+
+  it("publishes copied local files: a track removed during the uploads stays removed, a failed upload keeps its local address", { timeout: 180_000 }, async () => {
+    const { context, page } = await newPage(browser, ui.base);
+    const folder = "/home/dev/.local/share/app.kavun.music/playlists/stack";
+    const first = Buffer.concat([Buffer.from("ID3"), Buffer.alloc(256, 11)]);
+    const second = Buffer.concat([Buffer.from("ID3"), Buffer.alloc(256, 22)]);
+    await serveAssetFiles(context, { [`${folder}/first.mp3`]: first.toString("base64"), [`${folder}/second.mp3`]: second.toString("base64") }, [`${folder}/first.mp3`]);
+    await signInWithDevAccount(page, ui.base);
+    const token = await pageIdToken(page);
+    const created = await communityCall(page, "POST", "/playlists", token, { name: "Stack Files" });
+    const id = created.body.data.id;
+    const tracks = [
+      { id: "local_stack_first", title: "first", artist: "", audioUrl: assetUrl(`${folder}/first.mp3`), durationSec: 0, source: "local" },
+      { id: "yt_StackMiddle1", title: "Middle", artist: "", audioUrl: "yt:StackMiddle1", source: "youtube" },
+      { id: "local_stack_second", title: "second", artist: "", audioUrl: assetUrl(`${folder}/second.mp3`), durationSec: 0, source: "local" },
+      { id: "local_stack_missing", title: "missing", artist: "", audioUrl: assetUrl(`${folder}/missing.mp3`), durationSec: 0, source: "local" },
+    ];
+    for (const track of [...tracks].reverse()) await communityCall(page, "POST", `/playlists/${id}/tracks`, token, { track });
+    await page.reload();
+    const panel = page.getByTestId("library-panel");
+    await panel.getByRole("tab", { name: "Playlist" }).click();
+    const row = playlistRow(page, "Stack Files");
+    await row.getByText("4 tracks").waitFor(WAIT);
+    await row.getByText("Stack Files", { exact: true }).click();
+    await row.getByTestId("track-local_stack_second").waitFor();
+
+    await row.getByRole("button", { name: "Publish as channel" }).click();
+    await page.getByRole("dialog", { name: "Publish as Community Channel" }).getByRole("button", { name: "Publish" }).click();
+    // The first file is being read for its upload: the user removes the second track meanwhile.
+    await page.waitForFunction((path) => window.__assetReads.includes(path), `${folder}/first.mp3`, WAIT);
+    await row.getByTestId("track-local_stack_second").getByRole("button", { name: "Remove from playlist" }).click();
+    await row.getByTestId("track-local_stack_second").waitFor({ state: "detached", ...WAIT });
+    await page.evaluate((path) => window.__releaseAsset(path), `${folder}/first.mp3`);
+    await row.getByRole("button", { name: "Public — click to unpublish" }).waitFor(WAIT);
+
+    const stored = (await communityCall(page, "GET", "/playlists", token)).body.data.find((p) => p.id === id);
+    assert.deepEqual(stored.tracks.map((t) => t.id), ["local_stack_first", "yt_StackMiddle1", "local_stack_missing"]);
+    const [uploaded, middle, missing] = stored.tracks;
+    assert.match(uploaded.audioUrl, /\/media\/uploads\/[0-9a-f]{2}\/[0-9a-f]{64}\.mp3$/);
+    assert.deepEqual({ ...uploaded, audioUrl: "" }, { ...tracks[0], audioUrl: "" });
+    assert.equal(middle.audioUrl, "yt:StackMiddle1");
+    assert.equal(missing.audioUrl, tracks[3].audioUrl);
+    const served = await fetch(uploaded.audioUrl);
+    assert.deepEqual(Buffer.from(await served.arrayBuffer()), first);
+    // The removed track was not uploaded; the missing file was tried once.
+    assert.deepEqual(await page.evaluate(() => window.__assetReads), [`${folder}/first.mp3`, `${folder}/missing.mp3`]);
+    // The channel plays the public address.
+    const channel = await (await fetch(`${SERVICES}/api/music/channel-tracks/${id}`)).json();
+    assert.equal(channel.tracks[0].audioUrl, uploaded.audioUrl);
+    assert.equal(await row.locator("li[data-testid^='track-']").count(), 3);
     await context.close();
   });
 });
