@@ -3,17 +3,37 @@ import type { ChannelTrackEntry } from "../api/communityClient";
 import type { Track } from "../shared/track";
 import { deriveMediaIds } from "./deriveMediaIds";
 
+/** A text member of a record from outside: its text, else undefined (a missing text reads as empty). */
+const textOf = (value: unknown): string | undefined => (typeof value === "string" ? value : undefined);
+const numberOf = (value: unknown): number | undefined => (typeof value === "number" && Number.isFinite(value) ? value : undefined);
+
+/**
+ * A track as a screen may show it: `title`, `artist` and `audioUrl` are texts ("" when they are
+ * not), `durationSec` a number (0 when it is not), `source` and `thumbnailUrl` texts or absent.
+ * Other members are kept as they came.
+ */
+export function withReadableMembers(track: Track): Track {
+  const record = track as unknown as Record<string, unknown>;
+  const readable: Track = { ...track, title: textOf(record.title) ?? "", audioUrl: textOf(record.audioUrl) ?? "" };
+  if ("artist" in record) readable.artist = textOf(record.artist) ?? "";
+  if ("durationSec" in record) readable.durationSec = numberOf(record.durationSec) ?? 0;
+  for (const member of ["source", "thumbnailUrl"] as const) {
+    if (member in record && textOf(record[member]) === undefined) delete readable[member];
+  }
+  return readable;
+}
+
 /** A community channel's entry: snake-case or camel-case members, YouTube by default. */
 export function communityEntryToTrack(entry: ChannelTrackEntry): Track {
-  const audioUrl = entry.audioUrl ?? entry.audio_url ?? "";
+  const audioUrl = textOf(entry.audioUrl) ?? textOf(entry.audio_url) ?? "";
   const base = deriveMediaIds({
     id: (entry.id ?? entry.track_id) as string,
-    title: entry.title as string,
-    artist: entry.artist ?? "",
+    title: textOf(entry.title) ?? "",
+    artist: textOf(entry.artist) ?? "",
     audioUrl,
-    durationSec: entry.durationSec ?? entry.duration_sec ?? 0,
-    source: entry.source ?? "youtube",
-    thumbnailUrl: entry.thumbnailUrl ?? entry.thumbnail_url,
+    durationSec: numberOf(entry.durationSec) ?? numberOf(entry.duration_sec) ?? 0,
+    source: textOf(entry.source) ?? "youtube",
+    thumbnailUrl: textOf(entry.thumbnailUrl) ?? textOf(entry.thumbnail_url),
     youtubeId: entry.youtubeId,
     tiktokId: entry.tiktokId,
     facebookId: entry.facebookId,

@@ -3,14 +3,15 @@
 import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import { deriveMediaIds } from "../deriveMediaIds";
+import { withReadableMembers } from "../trackMapping";
 
 export function tracksOf(playlist: Playlist): Track[] {
   return Array.isArray(playlist.tracks) ? playlist.tracks : [];
 }
 
-/** A loaded track: video ids filled where absent, `facebookIsReel` set anew from the prefix. */
+/** A loaded track: members of the wrong type read as empty, video ids filled where absent, `facebookIsReel` set anew from the prefix. */
 export function loadedTrack(track: Track): Track {
-  const derived = deriveMediaIds(track);
+  const derived = deriveMediaIds(withReadableMembers(track));
   delete derived.facebookIsReel;
   if ((derived.audioUrl ?? "").startsWith("fbreel:")) derived.facebookIsReel = true;
   return derived;

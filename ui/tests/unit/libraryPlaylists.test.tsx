@@ -176,6 +176,22 @@ describe("adding, renaming, removing and deleting", () => {
     expect(screen.getByRole("dialog", { name: "Publish as Community Channel" })).toBeTruthy();
   }, 30_000);
 
+  it("shows a stored track whose members have the wrong type with empty texts", async () => {
+    const uid = "odd-tracks";
+    const owner = clientOf(uid);
+    const playlist = await owner.createPlaylist("Odd");
+    // The service keeps a track's other members as they were sent.
+    await owner.addTrackToPlaylist(playlist.id, { id: "odd_1", title: "Odd One", audioUrl: "yt:odd", artist: { name: "x" }, durationSec: "long", thumbnailUrl: 7 } as unknown as Track);
+    const { callsOf } = openPlaylists(uid);
+    await screen.findByText("Odd", {}, { timeout: 5000 });
+    fireEvent.click(rowOf("Odd").querySelector("[aria-expanded]")!);
+    const row = await screen.findByTestId("track-odd_1");
+    expect(within(row).getByText("Odd One")).toBeTruthy();
+    fireEvent.click(within(row).getByText("Odd One"));
+    const [[played]] = callsOf("onPlayTracks") as [[Track[]]];
+    expect(played[0]).toMatchObject({ id: "odd_1", artist: "", durationSec: 0 });
+  }, 30_000);
+
   it("turns a pasted link into a track, or says the link is not supported", async () => {
     const uid = "paster";
     await clientOf(uid).createPlaylist("Links");

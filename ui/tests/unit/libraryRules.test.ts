@@ -17,6 +17,7 @@ import { formatCount, formatDuration } from "../../library/panel/formats";
 import { clampPanelWidth, draggedWidth, firstTab, panelBox, panelVisible } from "../../library/panel/panelRules";
 import { filteredTracks, loadedTrack, menuPosition, withTrackAdded, withTrackAddress } from "../../library/playlists/playlistRules";
 import { availableTarget, NEW_PLAYLIST } from "../../library/local/importModel";
+import { communityEntryToTrack } from "../../library/trackMapping";
 import { uploadFileName } from "../../library/playlists/publishing";
 import { searchResultsOf, searchResultToTrack } from "../../library/search/searchTrack";
 import type { KeyValueStore } from "../../shared/storage";
@@ -467,5 +468,22 @@ describe("the staged import target", () => {
     ["p1", [], NEW_PLAYLIST],
   ])("target %j among %j stays %j", (target, ids, expected) => {
     expect(availableTarget(target, ids)).toBe(expected);
+  });
+});
+
+describe("tracks with members of the wrong type", () => {
+  it.each([
+    ["a loaded playlist track", (t: Record<string, unknown>) => loadedTrack(t as never)],
+    ["a community channel entry", (t: Record<string, unknown>) => communityEntryToTrack(t as never)],
+  ])("%s reads them as empty texts and 0", (_name, read) => {
+    const track = read({ id: "t1", title: { html: "x" }, artist: ["a"], audioUrl: 5, durationSec: "90", source: 1, thumbnailUrl: {} });
+    expect(track).toMatchObject({ id: "t1", title: "", artist: "", audioUrl: "", durationSec: 0 });
+    expect(typeof track.source === "string" || track.source === undefined).toBe(true);
+    expect(track.thumbnailUrl).toBeUndefined();
+  });
+
+  it("a well-formed track stays as it came", () => {
+    const track = { id: "t2", title: "T", artist: "A", audioUrl: "https://a/b.mp3", durationSec: 12, source: "jamendo", thumbnailUrl: "https://a/c.jpg", extra: 1 };
+    expect(loadedTrack(track as never)).toEqual(track);
   });
 });
