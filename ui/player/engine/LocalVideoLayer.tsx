@@ -79,7 +79,9 @@ export function LocalVideoLayer({ video }: { video: HTMLVideoElement }) {
   const holder = useCallback(
     (element: HTMLDivElement | null) => {
       if (!element || video.parentElement === element) return;
-          element.appendChild(video);
+      // Scaled to fit the feed box on black, never beyond it.
+      video.classList.add("block", "h-full", "w-full", "bg-black", "object-contain");
+      element.appendChild(video);
     },
     [video],
   );
@@ -95,7 +97,7 @@ export function LocalVideoLayer({ video }: { video: HTMLVideoElement }) {
 
   return (
     <div
-      className="fixed z-[450] bg-black transition-opacity"
+      className="fixed z-[450] overflow-hidden bg-black transition-opacity"
       data-testid="local-video-layer"
       style={{ ...style, opacity: shown ? 1 : 0, pointerEvents: shown ? "auto" : "none" }}
       onWheel={onWheel}

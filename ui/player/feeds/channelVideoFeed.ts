@@ -111,7 +111,19 @@ export function createChannelVideoFeed(deps: ChannelVideoFeedDeps) {
     activate(index);
     timers.after(JUMP_SETTLE_MS, () => {
       jumping = false;
+      // A hand scroll during the jump was not followed: the item in view now wins.
+      const shown = shownIndex();
+      if (shown !== null && shown !== state.get().activeIndex && items()[shown]) {
+        activate(shown);
+        markSeen(storage, VIDEO_SEEN_KEY, items()[shown].id);
+      }
     });
+  }
+
+  /** The item the scroller shows now (snapped to whole items), or null without one. */
+  function shownIndex(): number | null {
+    if (!scroller || scroller.clientHeight <= 0) return null;
+    return Math.round(scroller.scrollTop / scroller.clientHeight);
   }
 
   function onVisible(index: number) {
@@ -186,7 +198,8 @@ export function createChannelVideoFeed(deps: ChannelVideoFeedDeps) {
       state.set({ items: videoFeedOrder(all, seen, random), loading: false, activeIndex: 0 });
       if (all.length === 0) return;
       timers.after(FIRST_SHOW_MS, () => {
-        show(0, true);
+        // The person may have moved on within these 100 ms: show the item that is active.
+        show(state.get().activeIndex, true);
         preloadAhead();
       });
     },

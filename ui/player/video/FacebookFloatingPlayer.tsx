@@ -1,4 +1,5 @@
 // The Facebook plugin frame, pointed at the active Facebook slide's video.
+import { useCallback } from "react";
 import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerState } from "../engine/PlayerContext";
 import { useStoreSlice } from "../../shared/store";
@@ -15,6 +16,7 @@ export function FacebookFloatingPlayer({ players, cardBox }: { players: Embedded
   const address = useStoreSlice(facebook.view, (v) => v.address);
   const hidden = useStoreSlice(facebook.view, (v) => v.hidden);
   const expanded = useStoreSlice(expandedStore, (v) => v.expanded);
+  const frameRef = useCallback((frame: HTMLIFrameElement | null) => facebook.attachFrame(frame), [facebook]);
   const activeIsFacebook = usePlayerState((s) => s.view === "library" && slideVideo(s.slides[s.activeIndex]).facebookId !== null);
   if (address === null) return null;
 
@@ -29,6 +31,7 @@ export function FacebookFloatingPlayer({ players, cardBox }: { players: Embedded
       blackBackground
     >
       <iframe
+        ref={frameRef}
         title={t(VIDEO_TEXT.facebookPlayer)}
         src={address}
         allow={FACEBOOK_FRAME_ALLOW}

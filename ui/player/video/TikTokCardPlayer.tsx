@@ -36,6 +36,8 @@ function TikTokFrame({ tiktokId, durationSec }: { tiktokId: string; durationSec:
 /** Drawn by the active card of a TikTok slide while the feed is in view. */
 export function TikTokCardPlayer({ tiktokId, durationSec }: { tiktokId: string; durationSec: number }) {
   const inFeed = usePlayerState((s) => s.view === "library");
+  // A fresh activation (the same video again after its end) gets a fresh frame and timer.
+  const activation = usePlayerState((s) => s.activation);
   if (!inFeed) return null;
-  return <TikTokFrame key={tiktokId} tiktokId={tiktokId} durationSec={durationSec} />;
+  return <TikTokFrame key={`${tiktokId}:${activation}`} tiktokId={tiktokId} durationSec={durationSec} />;
 }

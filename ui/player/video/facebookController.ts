@@ -30,6 +30,7 @@ export interface FacebookControllerDeps {
 
 export interface FacebookController {
   view: Store<FacebookView>;
+  attachFrame(frame: Pick<HTMLIFrameElement, "contentWindow"> | null): void;
   activate(video: FacebookVideo): void;
   /** The active slide has no Facebook video: fade out, then remove the frame. */
   leave(): void;
@@ -43,6 +44,7 @@ export function createFacebookController(deps: FacebookControllerDeps): Facebook
   const timers = createTimerGroup();
   const removal = createTimerGroup();
   let videoId: string | null = null;
+  let frame: Pick<HTMLIFrameElement, "contentWindow"> | null = null;
   let stopListening: (() => void) | null = null;
 
   function deactivate() {
@@ -68,6 +70,8 @@ export function createFacebookController(deps: FacebookControllerDeps): Facebook
     };
     timers.after(facebookTimeLimitMs(video.durationSec), end);
     const onMessage = (event: MessageEvent) => {
+      // Only the player's own frame speaks for the video.
+      if (!frame || event.source !== frame.contentWindow) return;
       if (isFacebookOrigin(event.origin) && isFacebookEndMessage(event.data)) end();
     };
     deps.messages.addEventListener("message", onMessage as EventListener);
@@ -81,6 +85,9 @@ export function createFacebookController(deps: FacebookControllerDeps): Facebook
 
   return {
     view,
+    attachFrame(next) {
+      frame = next;
+    },
     activate,
     deactivate,
     leave() {

@@ -31,26 +31,28 @@ function createPlayers(actions: PlayerActions, hooks: PlayerVideoHooks): Embedde
 function useActiveVideo() {
   const slide = usePlayerState((s) => s.slides[s.activeIndex]);
   const inFeed = usePlayerState((s) => s.view === "library");
-  return { ...slideVideo(slide), trackId: slide?.id ?? "", durationSec: knownSeconds(slide?.durationSec), inFeed };
+  // Every advance or jump is a fresh activation, even to the same slide (a one-slide feed).
+  const activation = usePlayerState((s) => s.activation);
+  return { ...slideVideo(slide), trackId: slide?.id ?? "", durationSec: knownSeconds(slide?.durationSec), inFeed, activation };
 }
 
 function useYoutubeActivation({ youtube }: EmbeddedPlayers, video: ReturnType<typeof useActiveVideo>) {
   const generation = useStoreSlice(youtube.view, (v) => v.generation);
-  const { youtubeId, trackId, durationSec, inFeed } = video;
+  const { youtubeId, trackId, durationSec, inFeed, activation } = video;
   useEffect(() => {
     if (!inFeed || !youtubeId) {
       // The next YouTube slide creates a new frame.
       if (youtube.view.get().frameVideoId !== null) youtube.stop();
       return;
     }
-    youtube.activate({ youtubeId, trackId, durationSec });
+    youtube.activate({ youtubeId, trackId, durationSec, activation });
     return () => youtube.deactivate();
-  }, [youtube, youtubeId, trackId, durationSec, inFeed, generation]);
+  }, [youtube, youtubeId, trackId, durationSec, inFeed, generation, activation]);
 }
 
 function useFacebookActivation({ facebook }: EmbeddedPlayers, video: ReturnType<typeof useActiveVideo>) {
   const generation = useStoreSlice(facebook.view, (v) => v.generation);
-  const { facebookId, facebookIsReel, durationSec, inFeed } = video;
+  const { facebookId, facebookIsReel, durationSec, inFeed, activation } = video;
   useEffect(() => {
     if (!inFeed || !facebookId) {
       facebook.leave();
@@ -58,7 +60,7 @@ function useFacebookActivation({ facebook }: EmbeddedPlayers, video: ReturnType<
     }
     facebook.activate({ facebookId, isReel: facebookIsReel, durationSec });
     return () => facebook.deactivate();
-  }, [facebook, facebookId, facebookIsReel, durationSec, inFeed, generation]);
+  }, [facebook, facebookId, facebookIsReel, durationSec, inFeed, generation, activation]);
 }
 
 /** YouTube slides start expanded, Facebook slides inside the card. */

@@ -21,6 +21,8 @@ export interface YoutubeActivation {
   youtubeId: string;
   trackId: string;
   durationSec: number;
+  /** The engine's activation count: a new one plays the video from its start, even the same id. */
+  activation?: number;
 }
 
 export interface YoutubeControllerDeps {
@@ -49,6 +51,7 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
   const timers = createTimerGroup();
   let frame: Pick<HTMLIFrameElement, "contentWindow"> | null = null;
   let loadedId: string | null = null;
+  let lastActivation: number | undefined;
   let stopListening: (() => void) | null = null;
 
   function post(message: string) {
@@ -59,10 +62,12 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
     }
   }
 
-  function placeVideo(youtubeId: string) {
+  function placeVideo(youtubeId: string, fresh: boolean) {
     if (view.get().frameVideoId === null) {
       view.set({ frameVideoId: youtubeId });
-    } else if (loadedId !== youtubeId) {
+    } else if (loadedId !== youtubeId || fresh) {
+      // A fresh activation of the video already loaded (a one-slide feed wrapping round, the
+      // same track again) starts it over.
       loadedId = youtubeId;
       post(commandMessage("loadVideoById", [youtubeId, 0]));
     }
@@ -80,7 +85,9 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
     view.set({ started: false, ending: false });
     let ended = false;
     let known = slide.durationSec > 0 ? slide.durationSec : 0;
-    placeVideo(slide.youtubeId);
+    const fresh = slide.activation !== undefined && lastActivation !== undefined && slide.activation !== lastActivation;
+    lastActivation = slide.activation;
+    placeVideo(slide.youtubeId, fresh);
 
     const end = () => {
       if (ended) return;
@@ -100,7 +107,8 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
     });
 
     const onMessage = (event: MessageEvent) => {
-      if (!isYoutubeOrigin(event.origin)) return;
+      // Only the player's own frame speaks for the video, not any YouTube page in the window.
+      if (!isYoutubeOrigin(event.origin) || !frame || event.source !== frame.contentWindow) return;
       const reading = readYoutubeMessage(event.data, known);
       if (reading.errorCode !== undefined) {
         warn("[YouTube Error] " + String(reading.errorCode) + " | videoId: " + slide.youtubeId);
@@ -124,6 +132,10 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
     },
     frameLoaded() {
       post(listeningMessage());
+      // A video chosen while the frame was still loading was never heard: load it now.
+      if (loadedId !== null && loadedId !== view.get().frameVideoId) {
+        post(commandMessage("loadVideoById", [loadedId, 0]));
+      }
       post(commandMessage("playVideo"));
     },
     activate,

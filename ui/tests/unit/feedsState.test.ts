@@ -200,6 +200,30 @@ describe("channel video feed", () => {
     expect(element.table.has("http://media.test/b.mp4")).toBe(true);
   });
 
+  it("a jump within the first 100 ms: the first show plays the active item, not item 0", async () => {
+    const { video, feed } = setUp(["a", "b", "c", "d"].map(videoItem));
+    await feed.build();
+    feed.jump(2);
+    await vi.advanceTimersByTimeAsync(100);
+    expect(feed.state.get().activeIndex).toBe(2);
+    expect(video.sources.at(-1)).toBe("http://media.test/c.mp4");
+  });
+
+  it("a hand scroll during the 500 ms after a jump is followed once the jump settles", async () => {
+    const { element, feed, storage } = setUp(["a", "b", "c", "d"].map(videoItem));
+    const scroller = { clientHeight: 800, scrollTop: 0, scrollTo(options: { top: number }) { this.scrollTop = options.top; } };
+    feed.attachScroller(scroller as unknown as HTMLElement);
+    await feed.build();
+    await vi.advanceTimersByTimeAsync(100);
+    feed.jump(1);
+    await vi.advanceTimersByTimeAsync(200);
+    scroller.scrollTop = 3 * 800; // the person scrolls on to the last item meanwhile
+    await vi.advanceTimersByTimeAsync(300);
+    expect(feed.state.get().activeIndex).toBe(3);
+    expect(element.address).toBe("http://media.test/d.mp4");
+    expect(JSON.parse(storage.data.get("zemora-music-tiktok-video-seen")!)).toEqual(["d"]);
+  });
+
   it("plays the next item at the end from its preloaded object address, without marking it seen", async () => {
     const { video, feed, storage } = setUp(["a", "b", "c"].map(videoItem));
     await feed.build();

@@ -6,6 +6,7 @@ import { createStore } from "../../shared/store";
 import { initialPlayerState, type PlayerStore } from "../../player/engine/store";
 import type { PlayerActions, PlayerState, Slide } from "../../player/engine/types";
 import { PlayerLayout } from "../../player/screen/PlayerLayout";
+import { LocalVideoLayer } from "../../player/engine/LocalVideoLayer";
 import { renderWithShell } from "../support/renderShell";
 
 const ACTION_NAMES: (keyof PlayerActions)[] = [
@@ -196,5 +197,21 @@ describe("player layout", () => {
     fireEvent.click(within(activeCard()).getByRole("button", { name: "Open library" }));
     act(() => store.set({ panelOpen: true }));
     expect(screen.getByTestId("library-panel")).toBeTruthy();
+  });
+});
+
+describe("the video file layer", () => {
+  it("scales the video to fit on black, clipped to the feed box", () => {
+    const video = document.createElement("video");
+    const clip = slide("local_v", { audioUrl: "asset://localhost/%2Fv.mp4", source: "local", isVideo: true });
+    renderPlayer(
+      { slides: [clip], videoElementMode: true, feedBox: { left: 320, top: 72, width: 700, height: 600 } },
+      <LocalVideoLayer video={video} />,
+    );
+    const layer = screen.getByTestId("local-video-layer");
+    expect(layer.contains(video)).toBe(true);
+    expect(layer.className).toContain("overflow-hidden");
+    expect(video.className.split(" ")).toEqual(expect.arrayContaining(["h-full", "w-full", "object-contain", "bg-black"]));
+    expect(layer.style.width).toBe("700px");
   });
 });

@@ -12,14 +12,25 @@ function recordingFrame() {
   };
 }
 
-function messageBus() {
+/** The page's window as the frames' messages reach it; `from` is the sending frame's window. */
+interface MessageBus {
+  target: Window;
+  from: unknown;
+  send(origin: string, data: unknown, source?: unknown): void;
+}
+
+function messageBus(): MessageBus {
   const target = new EventTarget();
-  return {
+  const bus: MessageBus = {
     target: target as unknown as Window,
-    send(origin: string, data: unknown) {
-      target.dispatchEvent(new MessageEvent("message", { origin, data }));
+    from: null as unknown,
+    send(origin: string, data: unknown, source: unknown = bus.from) {
+      const event = new MessageEvent("message", { origin, data });
+      Object.defineProperty(event, "source", { value: source });
+      target.dispatchEvent(event);
     },
   };
+  return bus;
 }
 
 const YT = "https://www.youtube-nocookie.com";
@@ -34,6 +45,8 @@ function youtubeSetUp() {
   const warn = vi.fn();
   const controller = createYoutubeController({ messages: bus.target, onEnded, warn });
   const frame = recordingFrame();
+  controller.attachFrame(frame.frame);
+  bus.from = frame.frame.contentWindow;
   return { bus, onEnded, warn, controller, frame };
 }
 
@@ -142,7 +155,11 @@ describe("YouTube player", () => {
 function facebookSetUp() {
   const bus = messageBus();
   const onEnded = vi.fn();
-  return { bus, onEnded, controller: createFacebookController({ messages: bus.target, onEnded }) };
+  const controller = createFacebookController({ messages: bus.target, onEnded });
+  const frame = recordingFrame();
+  controller.attachFrame(frame.frame);
+  bus.from = frame.frame.contentWindow;
+  return { bus, onEnded, controller };
 }
 
 describe("Facebook player", () => {
@@ -200,5 +217,41 @@ describe("Facebook player", () => {
     bus.send(FB, "video ended");
     vi.advanceTimersByTime(600);
     expect(onEnded).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("floating players and their frames", () => {
+  it.each([
+    ["YouTube", YT, JSON.stringify({ event: "onStateChange", info: 0 })],
+    ["Facebook", FB, "video ended"],
+  ])("%s: an end reported by another window of the same site is ignored", (name, origin, data) => {
+    const set = name === "YouTube" ? youtubeSetUp() : facebookSetUp();
+    if (name === "YouTube") set.controller.activate({ youtubeId: "v", trackId: "yt_v", durationSec: 100 } as never);
+    else set.controller.activate({ facebookId: "9", isReel: false, durationSec: 100 } as never);
+    set.bus.send(origin, data, { other: "window" });
+    vi.advanceTimersByTime(1000);
+    expect(set.onEnded).not.toHaveBeenCalled();
+    set.bus.send(origin, data);
+    vi.advanceTimersByTime(1000);
+    expect(set.onEnded).toHaveBeenCalledTimes(1);
+  });
+
+  it("loads the video chosen while the frame was still loading once it has loaded", () => {
+    const { controller, frame } = youtubeSetUp();
+    controller.activate({ youtubeId: "first", trackId: "yt_first", durationSec: 0 });
+    controller.activate({ youtubeId: "second", trackId: "yt_second", durationSec: 0 });
+    frame.posted.length = 0; // the frame had not loaded: those were lost
+    controller.frameLoaded();
+    expect(frame.posted).toContainEqual({ event: "command", func: "loadVideoById", args: ["second", 0] });
+  });
+
+  it("starts the same video over at a fresh activation (a one-slide feed wrapping round)", () => {
+    const { controller, frame } = youtubeSetUp();
+    controller.activate({ youtubeId: "only", trackId: "yt_only", durationSec: 0, activation: 1 });
+    controller.frameLoaded();
+    controller.activate({ youtubeId: "only", trackId: "yt_only", durationSec: 0, activation: 1 });
+    expect(frame.commands()).not.toContain("loadVideoById");
+    controller.activate({ youtubeId: "only", trackId: "yt_only", durationSec: 0, activation: 2 });
+    expect(frame.posted).toContainEqual({ event: "command", func: "loadVideoById", args: ["only", 0] });
   });
 });
