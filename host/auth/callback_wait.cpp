@@ -50,7 +50,8 @@ std::string signed_in_answer() {
 }
 
 asio::awaitable<Result<std::string>> wait_for_callback(asio::ip::tcp::acceptor listener,
-                                                       std::chrono::steady_clock::duration limit) {
+                                                       std::chrono::steady_clock::duration limit,
+                                                       std::string state) {
   using asio::experimental::deferred;
   using asio::experimental::make_parallel_group;
   using asio::experimental::wait_for_one;
@@ -93,7 +94,13 @@ asio::awaitable<Result<std::string>> wait_for_callback(asio::ip::tcp::acceptor l
   const std::string request = utf8_lossy(std::string_view(buffer.data(), received));
   log->info("Callback: {}", loggable_line(request));
 
-  if (auto code = extract_query_param(request, "code")) {
+  auto code = extract_query_param(request, "code");
+  const auto error = extract_query_param(request, "error");
+  if ((code || error) && extract_query_param(request, "state") != state) {
+    close_quietly(socket);
+    co_return fail(kStateMismatch);
+  }
+  if (code) {
     const std::string answer = signed_in_answer();
     co_await asio::async_write(socket, asio::buffer(answer),
                                asio::experimental::as_tuple(asio::use_awaitable));
@@ -101,7 +108,7 @@ asio::awaitable<Result<std::string>> wait_for_callback(asio::ip::tcp::acceptor l
     co_return std::move(*code);
   }
   close_quietly(socket);
-  if (auto error = extract_query_param(request, "error")) {
+  if (error) {
     co_return fail("Google OAuth denied: " + *error);
   }
   co_return fail("No code in callback. Path: " + first_request_line(request).value_or(""));

@@ -23,6 +23,7 @@ namespace {
 struct SignInTask {
   int listener_fd;
   TokenRequest token_request;  // the code is filled in when the browser comes back
+  std::string state;           // the redirect must carry it
   TokenEndpoints endpoints;
   std::string frontend_base;
   std::chrono::steady_clock::duration callback_limit;
@@ -37,7 +38,7 @@ asio::awaitable<Result<AuthResult>> sign_in(SignInTask& task) {
     ::close(task.listener_fd);
     co_return fail("from_std failed: " + error.message());
   }
-  auto code = co_await wait_for_callback(std::move(listener), task.callback_limit);
+  auto code = co_await wait_for_callback(std::move(listener), task.callback_limit, task.state);
   if (!code) co_return fail(code.error());
   task.token_request.code = std::move(*code);
   co_return co_await exchange_code_for_tokens(task.token_request, task.endpoints);
@@ -65,12 +66,14 @@ Result<std::string> open_google_auth(bridge::HostServices& host, asio::io_contex
 
   auto pkce = generate_pkce_pair();
   if (!pkce) return fail(pkce.error());
+  auto state = generate_sign_in_state();
+  if (!state) return fail(state.error());
   auto credentials = get_google_credentials(environment, options.built_in);
   if (!credentials) return fail(credentials.error());
 
   const GoogleEndpoints endpoints = resolve_google_endpoints(environment);
   const std::string consent_url = build_consent_url(endpoints.authorization, credentials->client_id,
-                                                    redirect_uri, pkce->challenge);
+                                                    redirect_uri, pkce->challenge, *state);
   const std::string frontend_base = get_frontend_base(environment);
   const auto log = logging::module("google_auth");
   log->info("Opening Google OAuth URL (port={})", port);
@@ -87,6 +90,7 @@ Result<std::string> open_google_auth(bridge::HostServices& host, asio::io_contex
                         .redirect_uri = redirect_uri,
                         .client_id = std::move(credentials->client_id),
                         .client_secret = std::move(credentials->client_secret)},
+      .state = std::move(*state),
       .endpoints = {endpoints.token, endpoints.userinfo},
       .frontend_base = frontend_base,
       .callback_limit = options.callback_limit,

@@ -8,6 +8,7 @@ namespace kavun::auth {
 namespace {
 
 constexpr size_t kVerifierBytes = 64;
+constexpr size_t kStateBytes = 32;
 
 std::string base64url(const unsigned char* bytes, size_t length) {
   constexpr int kVariant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
@@ -34,6 +35,13 @@ Result<PkcePair> generate_pkce_pair() {
   sodium_memzero(random.data(), random.size());
   std::string challenge = pkce_challenge(verifier);
   return PkcePair{std::move(verifier), std::move(challenge)};
+}
+
+Result<std::string> generate_sign_in_state() {
+  if (sodium_init() < 0) return fail("the secure random source is unavailable");
+  std::array<unsigned char, kStateBytes> random{};
+  randombytes_buf(random.data(), random.size());
+  return base64url(random.data(), random.size());
 }
 
 }  // namespace kavun::auth

@@ -14,6 +14,10 @@ struct PkcePair {
 // Fails only when the system's secure random source cannot be set up.
 Result<PkcePair> generate_pkce_pair();
 
+// A fresh sign-in state: 32 random bytes in unpadded base64url (43 characters). Fails only when
+// the system's secure random source cannot be set up.
+Result<std::string> generate_sign_in_state();
+
 // The S256 challenge of a verifier.
 std::string pkce_challenge(const std::string& verifier);
 

@@ -9,6 +9,7 @@
 #include "common/base64.hpp"
 #include "common/logging.hpp"
 #include "common/loopback.hpp"
+#include "common/percent_encoding.hpp"
 #include "core/clock.hpp"
 #include "core/reply.hpp"
 
@@ -94,7 +95,8 @@ std::string hidden(const httplib::Request& request, const char* name) {
 
 std::string account_page(const httplib::Request& request) {
   std::string fields = hidden(request, "client_id") + hidden(request, "redirect_uri") +
-                       hidden(request, "code_challenge") + hidden(request, "code_challenge_method");
+                       hidden(request, "code_challenge") +
+                       hidden(request, "code_challenge_method") + hidden(request, "state");
   std::string buttons;
   for (const char* email : {"dev@kavun.test", "alice@kavun.test", "bob@kavun.test"}) {
     buttons += "<button name=\"email\" value=\"" + std::string(email) + "\">" + email + "</button>";
@@ -134,8 +136,13 @@ void approve(DevSignIn& state, const httplib::Request& request, httplib::Respons
     return bad_request(response, problem);
   const auto redirect = request.get_param_value("redirect_uri");
   const char* joiner = redirect.find('?') == std::string::npos ? "?" : "&";
+  // The client's state goes back with the redirect, as Google sends it.
+  const std::string state =
+      request.has_param("state")
+          ? "&state=" + percent_encode_component(request.get_param_value("state"))
+          : "";
   if (request.has_param("deny")) {
-    response.set_redirect(redirect + joiner + "error=access_denied");
+    response.set_redirect(redirect + joiner + "error=access_denied" + state);
     return;
   }
   const auto email = request.get_param_value("email");
@@ -146,7 +153,7 @@ void approve(DevSignIn& state, const httplib::Request& request, httplib::Respons
                                                  email,
                                                  {}});
   logging::module(kModule)->info("development sign-in approved for {}", email);
-  response.set_redirect(redirect + joiner + "code=" + code);
+  response.set_redirect(redirect + joiner + "code=" + code + state);
 }
 
 void token(DevSignIn& state, const httplib::Request& request, httplib::Response& response) {

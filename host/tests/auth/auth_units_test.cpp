@@ -37,15 +37,25 @@ TEST(PkceTest, ChallengeMatchesTheStandardsExample) {
             "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
-TEST(ConsentUrlTest, EightParametersInOrderWithEncodedRedirect) {
+TEST(ConsentUrlTest, NineParametersInOrderWithEncodedRedirectAndState) {
   EXPECT_EQ(
       build_consent_url("https://accounts.google.com/o/oauth2/v2/auth",
-                        "123-abc.apps.googleusercontent.com", "http://127.0.0.1:54321",
-                        "CHALLENGE"),
+                        "123-abc.apps.googleusercontent.com", "http://127.0.0.1:54321", "CHALLENGE",
+                        "St4te-_x"),
       "https://accounts.google.com/o/oauth2/v2/auth?client_id=123-abc.apps.googleusercontent.com"
       "&redirect_uri=http%3A%2F%2F127.0.0.1%3A54321&response_type=code"
       "&scope=openid%20email%20profile&code_challenge=CHALLENGE&code_challenge_method=S256"
-      "&access_type=offline&prompt=select_account");
+      "&access_type=offline&prompt=select_account&state=St4te-_x");
+}
+
+TEST(SignInStateTest, IsFreshBase64UrlOf32RandomBytes) {
+  const auto state = generate_sign_in_state();
+  ASSERT_TRUE(state) << state.error();
+  EXPECT_EQ(state->size(), 43u);
+  EXPECT_EQ(
+      state->find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+      std::string::npos);
+  EXPECT_NE(*generate_sign_in_state(), *state);
 }
 
 TEST(QueryParamTest, ReadsTheRedirectTarget) {

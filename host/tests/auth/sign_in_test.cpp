@@ -28,6 +28,20 @@ std::string redirect(const std::string& target) {
   return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
 }
 
+// The state that the consent address of `host`'s sign-in number `index` carries.
+std::string state_of(const kavun::testing::RecordingHost& host, size_t index = 0) {
+  for (const auto& [name, value] : query_pairs(host.opened_urls().at(index))) {
+    if (name == "state") return value;
+  }
+  return "";
+}
+
+// What Google's redirect for that sign-in asks for: `target` with the sign-in's state added.
+std::string callback(const kavun::testing::RecordingHost& host, const std::string& target,
+                     size_t index = 0) {
+  return redirect(target + "&state=" + state_of(host, index));
+}
+
 class SignInTest : public ::testing::Test {
  protected:
   FakeGoogle google;
@@ -82,7 +96,7 @@ TEST_F(SignInTest, CodeFromTheRedirectBecomesTokensAndNavigation) {
   ASSERT_EQ(host.opened_urls().size(), 1u);
   const auto consent = query_pairs(host.opened_urls()[0]);
 
-  const auto page = browser_visit(port, redirect("/?code=4%2F0Ab&scope=email"));
+  const auto page = browser_visit(port, callback(host, "/?code=4%2F0Ab&scope=email"));
 
   ASSERT_TRUE(page);
   EXPECT_EQ(*page, signed_in_answer());
@@ -95,8 +109,9 @@ TEST_F(SignInTest, CodeFromTheRedirectBecomesTokensAndNavigation) {
   EXPECT_EQ(events[0].payload_text,
             R"({"id_token":"eyJ.id.sig","access_token":"ya29.access","email":"user@example.com"})");
 
-  // The consent page got the eight parameters, and the token request the matching verifier.
-  ASSERT_EQ(consent.size(), 8u);
+  // The consent page got the nine parameters, and the token request the matching verifier.
+  ASSERT_EQ(consent.size(), 9u);
+  EXPECT_EQ(consent[8].second.size(), 43u);
   const std::string encoded_redirect = "http%3A%2F%2F127.0.0.1%3A" + std::to_string(port);
   EXPECT_EQ(consent[1], (std::pair<std::string, std::string>{"redirect_uri", encoded_redirect}));
   const auto forms = google.token_forms();
@@ -117,17 +132,23 @@ TEST_F(SignInTest, CodeFromTheRedirectBecomesTokensAndNavigation) {
 }
 
 TEST_F(SignInTest, RequestHeadSplitAcrossSegmentsStillCarriesItsCode) {
+  // "STATE" stands for the sign-in's state.
   const std::vector<std::vector<std::string>> cases = {
-      {"GET /?co", "de=4%2F0Ab&scope=email HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
-      {"GET /?code=abc HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
-      {"G", "ET /?code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r"},  // ends with the stream
+      {"GET /?co", "de=4%2F0Ab&scope=email&state=STATE HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"},
+      {"GET /?code=abc&state=STATE HTTP/1.1\r\n", "Host: 127.0.0.1\r\n", "\r\n"},
+      {"G", "ET /?state=STATE&code=abc HTTP/1.1\r\nHost: 127.0.0.1\r\n\r"},  // ends with the stream
   };
-  for (const auto& pieces : cases) {
+  for (auto pieces : cases) {
     kavun::testing::RecordingHost case_host;
     auto opened =
         open_google_auth(case_host, runtime.context(), fixed_environment(variables), options);
     ASSERT_TRUE(opened) << opened.error();
     const int port = std::stoi(opened->substr(opened->rfind(' ') + 1));
+    for (auto& piece : pieces) {
+      if (const auto at = piece.find("STATE"); at != std::string::npos) {
+        piece.replace(at, 5, state_of(case_host));
+      }
+    }
 
     EXPECT_EQ(testing::browser_visit_in_pieces(port, pieces), signed_in_answer()) << pieces[0];
 
@@ -137,7 +158,7 @@ TEST_F(SignInTest, RequestHeadSplitAcrossSegmentsStillCarriesItsCode) {
   }
 }
 
-TEST_F(SignInTest, ConsentPageAddressCarriesEightParametersInOrder) {
+TEST_F(SignInTest, ConsentPageAddressCarriesNineParametersInOrder) {
   variables["KAVUN_GOOGLE_AUTH_URL"] = "https://auth.example.test/o/oauth2/v2/auth";
   const int port = start();
   const std::string url = host.opened_urls().at(0);
@@ -147,7 +168,7 @@ TEST_F(SignInTest, ConsentPageAddressCarriesEightParametersInOrder) {
   for (const auto& [name, value] : query_pairs(url)) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"client_id", "redirect_uri", "response_type", "scope",
                                              "code_challenge", "code_challenge_method",
-                                             "access_type", "prompt"}));
+                                             "access_type", "prompt", "state"}));
   EXPECT_NE(url.find("&response_type=code&scope=openid%20email%20profile&code_challenge="),
             std::string::npos);
   EXPECT_NE(url.find("&code_challenge_method=S256&access_type=offline&prompt=select_account"),
@@ -162,11 +183,17 @@ TEST_F(SignInTest, FailedCallbacksEndWithoutAnAnswerToTheBrowser) {
     std::string error;
   };
   const std::vector<Case> cases = {
-      {redirect("/?error=access_denied"), "Google OAuth denied: access_denied"},
-      {redirect("/?error=access_denied&code"), "Google OAuth denied: access_denied"},
-      {redirect("/favicon.ico"), "No code in callback. Path: GET /favicon.ico HTTP/1.1"},
-      {redirect("/?Code=1"), "No code in callback. Path: GET /?Code=1 HTTP/1.1"},
+      {"/?error=access_denied&state=STATE", "Google OAuth denied: access_denied"},
+      {"/?error=access_denied&code&state=STATE", "Google OAuth denied: access_denied"},
+      {"/favicon.ico", "No code in callback. Path: GET /favicon.ico HTTP/1.1"},
+      {"/?Code=1", "No code in callback. Path: GET /?Code=1 HTTP/1.1"},
       {"", "No code in callback. Path: "},
+      // Another local program connects first and tries to end the sign-in with its own text.
+      {"/?code=theirs", kStateMismatch},
+      {"/?code=theirs&state=", kStateMismatch},
+      {"/?code=theirs&state=guess", kStateMismatch},
+      {"/?error=access_denied", kStateMismatch},
+      {"/?code=theirs&state=STATE-and-more", kStateMismatch},
   };
   for (const auto& c : cases) {
     kavun::testing::RecordingHost case_host;
@@ -174,8 +201,12 @@ TEST_F(SignInTest, FailedCallbacksEndWithoutAnAnswerToTheBrowser) {
         open_google_auth(case_host, runtime.context(), fixed_environment(variables), options);
     ASSERT_TRUE(opened) << opened.error();
     const int port = std::stoi(opened->substr(opened->rfind(' ') + 1));
+    std::string target = c.request;
+    if (const auto at = target.find("STATE"); at != std::string::npos) {
+      target.replace(at, 5, state_of(case_host));
+    }
 
-    EXPECT_EQ(browser_visit(port, c.request), "") << c.request;
+    EXPECT_EQ(browser_visit(port, target.empty() ? "" : redirect(target)), "") << target;
 
     ASSERT_TRUE(case_host.wait_for_scripts(1, 60s));
     ASSERT_EQ(case_host.events().size(), 1u);
@@ -219,7 +250,7 @@ TEST_F(SignInTest, TokenReplyErrorsAreReportedWhateverTheStatus) {
     const int port = std::stoi(opened->substr(opened->rfind(' ') + 1));
 
     // The browser gets the signed-in page as soon as a code arrived.
-    EXPECT_EQ(browser_visit(port, redirect("/?code=abc")), signed_in_answer());
+    EXPECT_EQ(browser_visit(port, callback(case_host, "/?code=abc")), signed_in_answer());
 
     ASSERT_TRUE(case_host.wait_for_scripts(1, 60s));
     ASSERT_EQ(case_host.events().size(), 1u);
@@ -234,7 +265,7 @@ TEST_F(SignInTest, MissingEmailGivesEmptyEmail) {
   google.set_userinfo_reply({200, R"({"id":"1","verified_email":false})"});
   const int port = start();
 
-  browser_visit(port, redirect("/?code=abc"));
+  browser_visit(port, callback(host, "/?code=abc"));
 
   const std::string script = outcome_script();
   EXPECT_EQ(script.substr(script.size() - 9), "&email=';");
@@ -245,7 +276,7 @@ TEST_F(SignInTest, FrontendBaseComesFromTheEnvironment) {
   variables["DESKTOP_FRONTEND_URL"] = "http://localhost:5173";
   const int port = start();
 
-  browser_visit(port, redirect("/?code=abc"));
+  browser_visit(port, callback(host, "/?code=abc"));
 
   EXPECT_EQ(outcome_script().rfind(
                 "window.location.href = 'http://localhost:5173/desktop-auth#id_token=", 0),
@@ -259,7 +290,7 @@ TEST_F(SignInTest, UnreachableTokenEndpointFailsTheRequest) {
       "http://127.0.0.1:" + std::to_string(closed_port) + "/token";
   const int port = start();
 
-  browser_visit(port, redirect("/?code=abc"));
+  browser_visit(port, callback(host, "/?code=abc"));
 
   EXPECT_EQ(delivered_error().rfind("Token request failed: ", 0), 0u);
 }
@@ -310,7 +341,7 @@ TEST_F(SignInTest, BuiltInClientIsUsedWithoutVariables) {
   options.built_in = {"built-in.apps.test", "built-in-secret"};
   const int port = start();
 
-  browser_visit(port, redirect("/?code=abc"));
+  browser_visit(port, callback(host, "/?code=abc"));
   outcome_script();
 
   EXPECT_EQ(query_pairs(host.opened_urls().at(0)).at(0).second, "built-in.apps.test");
@@ -332,9 +363,9 @@ TEST_F(SignInTest, ParallelSignInsRunSideBySide) {
   const int second = start();
   ASSERT_NE(first, second);
 
-  browser_visit(second, redirect("/?code=two"));
+  browser_visit(second, callback(host, "/?code=two", 1));
   ASSERT_TRUE(host.wait_for_scripts(1, 60s));
-  browser_visit(first, redirect("/?error=access_denied"));
+  browser_visit(first, callback(host, "/?error=access_denied", 0));
   ASSERT_TRUE(host.wait_for_scripts(2, 60s));
 
   const auto events = host.events();

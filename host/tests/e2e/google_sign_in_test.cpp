@@ -12,6 +12,7 @@
 
 #include <httplib.h>
 
+#include "common/percent_encoding.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_http_server.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -35,7 +36,8 @@ std::string base64url_sha256(const std::string& text) {
   return encoded;
 }
 
-// Google's three endpoints on 127.0.0.1: the consent page redirects straight back with a code,
+// Google's three endpoints on 127.0.0.1: the consent page redirects straight back with a code
+// and the sign-in's state,
 // the token endpoint checks the PKCE verifier against the challenge the consent page got.
 class FakeGoogleAccounts {
  public:
@@ -45,12 +47,14 @@ class FakeGoogleAccounts {
 
  private:
   void add_routes(httplib::Server& server) {
-    server.Get("/o/oauth2/v2/auth", [this](const httplib::Request& request,
-                                           httplib::Response& response) {
-      const std::lock_guard lock(mutex_);
-      challenge_ = request.get_param_value("code_challenge");
-      response.set_redirect(request.get_param_value("redirect_uri") + "/?code=4%2F0Ab&scope=email");
-    });
+    server.Get("/o/oauth2/v2/auth",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                 const std::lock_guard lock(mutex_);
+                 challenge_ = request.get_param_value("code_challenge");
+                 response.set_redirect(request.get_param_value("redirect_uri") +
+                                       "/?code=4%2F0Ab&scope=email&state=" +
+                                       percent_encode_component(request.get_param_value("state")));
+               });
     server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
       const std::lock_guard lock(mutex_);
       const bool verified =

@@ -117,7 +117,8 @@ TEST_F(DevSignInTest, AuthorizationPageListsTestAccountsAndChecksTheRequest) {
 
 TEST_F(DevSignInTest, ThePagesOwnFormApprovesTheAccount) {
   auto http = service_.client();
-  auto page = http.Get("/dev/oauth/authorize?" + consent_query());
+  // The client's state goes through the page and back with the redirect, as Google's does.
+  auto page = http.Get("/dev/oauth/authorize?" + consent_query() + "&state=St4te-_x");
   ASSERT_TRUE(page);
   // The hidden fields of the page's first form, submitted as the browser would.
   const std::regex hidden_field(R"re(type="hidden" name="([a-z_]+)" value="([^"]*)")re");
@@ -131,7 +132,9 @@ TEST_F(DevSignInTest, ThePagesOwnFormApprovesTheAccount) {
   auto approved = http.Get("/dev/oauth/approve?" + query + "email=dev%40kavun.test");
   ASSERT_TRUE(approved);
   EXPECT_EQ(approved->status, 302) << approved->body;
-  EXPECT_EQ(approved->get_header_value("Location").rfind(kRedirect + "?code=", 0), 0U);
+  const auto location = approved->get_header_value("Location");
+  EXPECT_EQ(location.rfind(kRedirect + "?code=", 0), 0U);
+  EXPECT_TRUE(location.ends_with("&state=St4te-_x")) << location;
 }
 
 TEST_F(DevSignInTest, CodeTradesOnceForTokensWithTheRightVerifier) {
@@ -174,6 +177,9 @@ TEST_F(DevSignInTest, CancelRedirectsWithAnError) {
   auto denied = http.Get("/dev/oauth/approve?" + consent_query() + "&deny=1");
   ASSERT_TRUE(denied);
   EXPECT_EQ(denied->get_header_value("Location"), kRedirect + "?error=access_denied");
+  auto with_state = http.Get("/dev/oauth/approve?" + consent_query() + "&state=s1&deny=1");
+  ASSERT_TRUE(with_state);
+  EXPECT_EQ(with_state->get_header_value("Location"), kRedirect + "?error=access_denied&state=s1");
   auto odd = http.Get("/dev/oauth/approve?" + consent_query() + "&email=%3Cscript%3E");
   ASSERT_TRUE(odd);
   EXPECT_EQ(odd->status, 400);
