@@ -18,10 +18,12 @@
 #include "common/logging.hpp"
 #include "config/app_config.hpp"
 #include "config/app_paths.hpp"
+#include "files/playlist_copy.hpp"
 #include "media/local_media_server.hpp"
 #include "server/bundle_handler.hpp"
 #include "server/ui_server.hpp"
 #include "updates/install_recovery.hpp"
+#include "updates/update_commands.hpp"
 
 namespace kavun::app {
 namespace {
@@ -54,8 +56,10 @@ assets::AssetScope make_asset_scope(const AppContext& context, const platform::S
   for (const auto& pattern : context.config.asset_scope) {
     roots.push_back(shell.user_folder(pattern.folder));
   }
-  // The data folder (copied playlist files) is reachable although it sits in a hidden folder.
-  return assets::AssetScope(std::move(roots), {context.paths.data_dir});
+  // The copied playlist files are reachable although they sit in a hidden folder; the rest of
+  // the data folder (the web view's profile with the sign-in session) and the logs are not.
+  return assets::AssetScope(std::move(roots), {files::playlists_root(context.paths.data_dir)},
+                            {context.paths.data_dir, context.paths.log_dir});
 }
 
 platform::WindowSettings main_window_settings(const config::AppConfig& config) {
@@ -125,6 +129,15 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   AppContext context = std::move(assembled->value());
   logging::init({.console = logging::Console::standard_output,
                  .file = context.paths.log_dir / "kavun-music.log"});
+  // One instance per desktop session: a second start shows the first one's window and ends,
+  // so no window of this program ever loads from a port the first one may let go.
+  const bool relaunched = process_environment()(updates::kRelaunchVariable).value_or("") == "1";
+  const auto claim = (*shell)->claim_instance(context.config.identity.identifier, relaunched);
+  if (claim == platform::InstanceClaim::OtherShown) {
+    logging::module("server")->error(
+        "Unable to spawn server: Kavun Music already runs in this session; its window is shown");
+    return 0;
+  }
   // An update that ended half-way (a crash, a power cut) is finished or undone first.
   updates::recover_interrupted_install_of_running_program(updates::current_platform());
   const auto trusted_origins = trusted_page_origins(context.config, process_environment());
@@ -137,9 +150,16 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   // The window's first load must find the server listening (or known to have failed). When
   // the port is taken, whatever answers there would get the window and the bridge: that is
   // only right for a running instance of this program.
+  const bool serves_ui = ui_server->wait_until_bound().ok();
   const bool port_taken_by_another =
-      !ui_server->wait_until_bound() &&
-      (*shell)->port_holder(kUiPort) != platform::PortHolder::ThisProgram;
+      !serves_ui && (*shell)->port_holder(kUiPort) != platform::PortHolder::ThisProgram;
+  // Another instance's UI is shown (no session bus told the instances apart): the port may
+  // change hands when that instance ends, so its holder is asked again before every load and
+  // every command.
+  const bool shows_another_instance = !serves_ui && !port_taken_by_another;
+  const auto ui_port_still_ours = [&shell] {
+    return (*shell)->port_holder(kUiPort) == platform::PortHolder::ThisProgram;
+  };
   if (port_taken_by_another) {
     logging::module("server")->error(
         "Port {} is used by another program; the window shows an error page and no command is "
@@ -184,6 +204,18 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
       .run_in_background =
           [&commands](std::function<void()> task) { commands.run_in_background(std::move(task)); },
   };
+  if (shows_another_instance) {
+    setup.ui_guard =
+        platform::UiGuard{.holds = ui_port_still_ours, .refused_page = port_taken_page()};
+    setup.on_call = [&commands, ui_port_still_ours](bridge::BridgeCall call,
+                                                    bridge::Responder respond) {
+      if (!ui_port_still_ours()) {
+        respond(fail(bridge::not_allowed_text(call.name)));
+        return;
+      }
+      commands.dispatch(std::move(call), std::move(respond));
+    };
+  }
   if (port_taken_by_another) lock_down(setup);
   auto exit_code = (*shell)->run(std::move(setup));
   if (!exit_code) {

@@ -42,14 +42,23 @@ std::optional<fs::path> resolve_links(const fs::path& path) {
   return resolved;
 }
 
-AssetScope::AssetScope(std::vector<fs::path> roots, std::vector<fs::path> app_folders)
-    : roots_(resolved_folders(roots)), app_folders_(resolved_folders(app_folders)) {}
+AssetScope::AssetScope(std::vector<fs::path> roots, std::vector<fs::path> app_folders,
+                       std::vector<fs::path> private_folders)
+    : roots_(resolved_folders(roots)),
+      app_folders_(resolved_folders(app_folders)),
+      private_folders_(resolved_folders(private_folders)) {}
 
 bool AssetScope::allows(const fs::path& path) const {
   if (!path.is_absolute()) return false;
   // What cannot be resolved cannot be judged: its unresolved form may not be where it leads.
   const auto resolved = resolve_links(path);
   if (!resolved) return false;
+  const auto inside = [&](const std::vector<fs::path>& folders) {
+    return std::any_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+      return part_below(folder, *resolved).has_value();
+    });
+  };
+  if (inside(private_folders_) && !inside(app_folders_)) return false;
   return std::any_of(roots_.begin(), roots_.end(), [&](const fs::path& root) {
     auto below = part_below(root, *resolved);
     if (!below) return false;

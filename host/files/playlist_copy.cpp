@@ -18,9 +18,13 @@ Status<> check_playlist_id(const std::string& playlist_id) {
   return Done{};
 }
 
+std::filesystem::path playlists_root(const std::filesystem::path& data_dir) {
+  return data_dir / "playlists";
+}
+
 std::filesystem::path playlist_folder(const std::filesystem::path& data_dir,
                                       const std::string& playlist_id) {
-  return data_dir / "playlists" / playlist_id;
+  return playlists_root(data_dir) / playlist_id;
 }
 
 Result<std::vector<CopiedFile>> copy_files_to_playlist_dir(

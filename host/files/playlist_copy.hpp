@@ -20,6 +20,9 @@ struct CopiedFile {
 // separator (or a NUL byte, which would cut the name short at the system interface).
 Status<> check_playlist_id(const std::string& playlist_id);
 
+// <data_dir>/playlists: every playlist's folder lies in it.
+std::filesystem::path playlists_root(const std::filesystem::path& data_dir);
+
 // <data_dir>/playlists/<playlist_id>.
 std::filesystem::path playlist_folder(const std::filesystem::path& data_dir,
                                       const std::string& playlist_id);

@@ -34,8 +34,17 @@ struct WindowSettings {
   std::string init_script;  // runs before the page's own scripts, top frame
 };
 
+// Asked before every navigation of the main window when the UI comes from a server this
+// process does not run (another instance's, found on the UI port): when `holds` answers false,
+// the navigation is stopped and the window shows `refused_page` alone from then on.
+struct UiGuard {
+  std::function<bool()> holds;
+  std::string refused_page;
+};
+
 struct ShellSetup {
   WindowSettings window;
+  std::optional<UiGuard> ui_guard;
   // The origins the main window may show; a navigation anywhere else is stopped.
   std::vector<std::string> trusted_origins;
   std::filesystem::path web_data_dir;  // the web view's storage (local storage, databases)
@@ -54,8 +63,19 @@ enum class PortHolder {
   OtherProgram,  // anything else
 };
 
+// What became of a start's claim to be the one running instance of the program.
+enum class InstanceClaim {
+  Primary,       // this process is the one instance of the desktop session
+  OtherShown,    // another instance runs; it was asked to show its window
+  NoSessionBus,  // nothing tells instances apart (the UI port's holder is checked instead)
+};
+
 class Shell : public bridge::HostServices {
  public:
+  // Claims the program's well-known name `identifier` on the desktop session's bus. With
+  // `take_over`, a running instance gives the name up and ends (the relaunch after an update);
+  // without it, a running instance is asked to show its window. Call before run().
+  virtual InstanceClaim claim_instance(const std::string& identifier, bool take_over) = 0;
   // Who listens on the loopback TCP `port` (asked when the UI server could not bind it).
   virtual PortHolder port_holder(unsigned short port) const = 0;
   // The user's standard folder of a kind (home, music, downloads, documents, desktop).

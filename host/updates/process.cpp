@@ -96,15 +96,20 @@ Result<ProcessOutcome> run_process(const std::vector<std::string>& argv) {
   return outcome;
 }
 
-Result<pid_t> spawn_program(const std::string& program, const std::vector<std::string>& arguments) {
+Result<pid_t> spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& added_environment) {
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   FileActions files;
   close_inherited(files);
   auto pointers = c_argv(argv);
+  // The added variables come first: a lookup takes the first entry of a name.
+  std::vector<std::string> environment = added_environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+  auto environment_pointers = c_argv(environment);
   pid_t pid = 0;
-  if (const int error =
-          posix_spawn(&pid, program.c_str(), &files.actions, nullptr, pointers.data(), environ);
+  if (const int error = posix_spawn(&pid, program.c_str(), &files.actions, nullptr, pointers.data(),
+                                    environment_pointers.data());
       error != 0) {
     return fail("cannot start `" + program + "`: " + strerror(error));
   }

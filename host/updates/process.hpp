@@ -19,7 +19,9 @@ struct ProcessOutcome {
 Result<ProcessOutcome> run_process(const std::vector<std::string>& argv);
 
 // Starts `program` with `arguments` (argv[0] is the program's path) and does not wait. The new
-// process inherits no descriptor beyond standard input, output and error.
-Result<pid_t> spawn_program(const std::string& program, const std::vector<std::string>& arguments);
+// process inherits no descriptor beyond standard input, output and error, and this process's
+// environment with the "NAME=value" texts of `added_environment` on top.
+Result<pid_t> spawn_program(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::vector<std::string>& added_environment = {});
 
 }  // namespace kavun::updates

@@ -69,7 +69,9 @@ bridge::CommandResult download_and_install_update(const config::UpdaterSettings&
     return fail(kInstallFailed + installed.error());
   }
   log->info("version {} is installed; restarting", (*offered)->version);
-  if (auto started = spawn_program(target->program.string(), target->arguments); !started) {
+  if (auto started = spawn_program(target->program.string(), target->arguments,
+                                   {std::string(kRelaunchVariable) + "=1"});
+      !started) {
     // The new version stays installed and runs at the next start.
     return fail(std::string(kInstallFailed) +
                 "the new version is installed but could not be started: " + started.error());

@@ -19,6 +19,10 @@ bridge::CommandResult download_and_install_update_command(const bridge::Json& ar
 
 namespace updates {
 
+// Set ("1") in the environment of the program started again after an install: it takes the
+// place of the instance that started it instead of asking that one to show its window.
+inline constexpr const char* kRelaunchVariable = "KAVUN_RELAUNCHED_AFTER_UPDATE";
+
 // The updater's options for a command run in `context`.
 UpdaterOptions options_for(const bridge::CommandContext& context);
 

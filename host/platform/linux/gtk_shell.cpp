@@ -48,6 +48,46 @@ GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {}
 
 GtkShell::~GtkShell() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
+  if (application_ != nullptr) g_object_unref(application_);
+}
+
+InstanceClaim GtkShell::claim_instance(const std::string& identifier, bool take_over) {
+  const auto log = logging::module("window");
+  auto flags = static_cast<GApplicationFlags>(G_APPLICATION_ALLOW_REPLACEMENT |
+                                              (take_over ? G_APPLICATION_REPLACE : 0));
+  application_ = gtk_application_new(identifier.c_str(), flags);
+  GApplication* application = G_APPLICATION(application_);
+  // Another start of the program asks this one to show its window.
+  g_signal_connect(application, "activate", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     static_cast<GtkShell*>(self)->show_window_on_request();
+                   }),
+                   this);
+  // A relaunched program took the name over: this one was replaced, so it ends.
+  g_signal_connect(application, "name-lost", G_CALLBACK(+[](GApplication*, gpointer self) {
+                     logging::module("window")->info(
+                         "The program was started again to replace this instance; ending");
+                     static_cast<GtkShell*>(self)->exit_app(0);
+                     return TRUE;
+                   }),
+                   this);
+  GError* error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    log->warn("Cannot register on the session bus: {}", error != nullptr ? error->message : "");
+    g_clear_error(&error);
+    return InstanceClaim::NoSessionBus;
+  }
+  GDBusConnection* bus = g_application_get_dbus_connection(application);
+  if (bus == nullptr) return InstanceClaim::NoSessionBus;
+  if (!g_application_get_is_remote(application)) return InstanceClaim::Primary;
+  g_application_activate(application);
+  // The request is queued on the connection: it must leave before this process ends.
+  g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+  return InstanceClaim::OtherShown;
+}
+
+void GtkShell::show_window_on_request() {
+  logging::module("window")->info("Another start of the program asked for the window");
+  if (window_ != nullptr) gtk_window_present(GTK_WINDOW(window_));
 }
 
 void GtkShell::post_to_main(std::function<void()> task) {
@@ -443,7 +483,30 @@ void GtkShell::on_load_changed(WebKitLoadEvent event) {
   }
 }
 
+bool GtkShell::guard_holds(WebKitPolicyDecision* decision) {
+  if (!setup_.ui_guard || setup_.ui_guard->holds()) return true;
+  logging::module("window")->warn(
+      "The UI port is no longer held by a running instance of this program; the window shows "
+      "an error page and no command is answered");
+  webkit_policy_decision_ignore(decision);
+  // Shown once this decision is over; the page's own load is then the only one allowed.
+  post_to_main([this] { show_refused_page(); });
+  return false;
+}
+
+void GtkShell::show_refused_page() {
+  if (!setup_.ui_guard || view_ == nullptr) return;
+  setup_.window.html = std::move(setup_.ui_guard->refused_page);
+  setup_.ui_guard.reset();
+  setup_.trusted_origins.clear();
+  webkit_web_view_load_html(view_, setup_.window.html->c_str(), nullptr);
+}
+
 gboolean GtkShell::on_decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  // Whoever answers on the UI port is asked again before each load: it may have changed hands
+  // since the last one.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return guard_holds(decision) ? FALSE : TRUE;
   if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
   // New windows (target "_blank", window.open) open in the desktop's browser instead.
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);

@@ -22,6 +22,7 @@ class GtkShell final : public Shell {
   void exit_app(int code) override;
 
   // Shell
+  InstanceClaim claim_instance(const std::string& identifier, bool take_over) override;
   PortHolder port_holder(unsigned short port) const override;
   std::filesystem::path user_folder(config::UserFolder folder) const override;
   std::map<std::string, bridge::ShellOperation> shell_operations() override;
@@ -40,6 +41,9 @@ class GtkShell final : public Shell {
   GtkWidget* make_window_controls();
   std::string current_origin() const;
   bool navigation_allowed() const;
+  bool guard_holds(WebKitPolicyDecision* decision);
+  void show_refused_page();
+  void show_window_on_request();
 
   void on_script_message(JSCValue* value, WebKitScriptMessageReply* reply);
   void on_asset_request(WebKitURISchemeRequest* request);
@@ -51,6 +55,9 @@ class GtkShell final : public Shell {
 
   ShellOptions options_;
   ShellSetup setup_;
+  // The program's unique instance on the session bus (GtkApplication); held for the process's
+  // life, so the name stays ours until it ends.
+  GtkApplication* application_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   PointerPress last_press_;

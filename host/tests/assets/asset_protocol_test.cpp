@@ -91,7 +91,7 @@ TEST(AssetScopeTest, HiddenNamesAreOutsideExceptOnTheWayIntoTheDataFolder) {
   const auto key = root.write("home/.ssh/id_ed25519", "key");
   std::filesystem::create_symlink(key,
                                   root.write("home/Music/song.mp3", "x").parent_path() / "k.mp3");
-  const AssetScope scope({home, home / "Music"}, {data});
+  const AssetScope scope({home, home / "Music"}, {data / "playlists"}, {data});
 
   root.write("home/.local/share/other/x.mp3", "x");
   root.write("home/Music/.cache/x.mp3", "x");
@@ -106,6 +106,33 @@ TEST(AssetScopeTest, HiddenNamesAreOutsideExceptOnTheWayIntoTheDataFolder) {
       {home / "Music/.cache/x.mp3", 403},        // hidden below a scope folder
       {data / ".kavun-partial-ab12cd", 403},     // hidden inside the data folder
       {data / "playlists/p1/.hidden.mp3", 403},
+  };
+  for (const auto& [path, status] : cases) {
+    const std::string uri = "/" + percent_encode_component(path.string());
+    const auto reply = answer_asset_request({uri, std::nullopt, std::nullopt}, scope,
+                                            [] { return std::string("B"); });
+    EXPECT_EQ(reply.status, status) << path;
+  }
+}
+
+// The data folder also holds the web view's profile (local storage with the sign-in session,
+// cookies) and lies in the home folder's scope when XDG_DATA_HOME is not hidden; only the
+// copied playlist files inside it are reachable, and nothing of the log folder is.
+TEST(AssetScopeTest, OnlyThePlaylistsFolderOfTheDataFolderIsReachable) {
+  ScratchDir root;
+  const auto home = root.path() / "home";
+  const auto data = home / "data/app.kavun.music";
+  const auto logs = home / "state/app.kavun.music/logs";
+  const AssetScope scope({home}, {data / "playlists"}, {data, logs});
+  const std::vector<std::pair<std::filesystem::path, int>> cases = {
+      {root.write("home/data/app.kavun.music/playlists/p1/a.mp3", "x"), 200},
+      {root.write("home/data/app.kavun.music/webview/localstorage/http_localhost_3001.sqlite3",
+                  "session"),
+       403},
+      {root.write("home/data/app.kavun.music/webview/cookies.sqlite", "c"), 403},
+      {root.write("home/data/app.kavun.music/x.mp3", "x"), 403},
+      {root.write("home/state/app.kavun.music/logs/kavun-music.log", "log"), 403},
+      {root.write("home/data/other/x.mp3", "x"), 200},
   };
   for (const auto& [path, status] : cases) {
     const std::string uri = "/" + percent_encode_component(path.string());

@@ -93,19 +93,27 @@ TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
   const auto outside =
       session.execute_async(fetch_script, Json::array({"/etc/hostname", Json::object()}));
   EXPECT_EQ(outside.value("status", 0), 403) << outside.dump();
+  // The web view's own profile (local storage with the sign-in session) is in the data folder,
+  // which lies in the home folder here; only the copied playlist files of that folder are served.
+  const auto profile_file = home_.write("data/app.kavun.music/webview/localstorage/probe", "s");
+  const auto profile =
+      session.execute_async(fetch_script, Json::array({profile_file.string(), Json::object()}));
+  EXPECT_EQ(profile.value("status", 0), 403) << profile.dump();
 
   // The main window does not leave the application's origin.
   session.execute("window.location.href = 'http://127.0.0.1:9/elsewhere';");
   std::this_thread::sleep_for(1500ms);
   EXPECT_EQ(session.current_url(), "http://localhost:3001/");
 
-  // A second instance finds port 3001 taken, says so, and still runs.
+  // A second instance without a session bus finds port 3001 taken, says so, and still runs
+  // (with a bus it ends at once: window_trust_test).
   ScratchDir second_home;
   const auto second_log = second_home.path() / "second.log";
   ChildProcess second(kProgram, {},
                       {{"HOME", second_home.path().string()},
                        {"XDG_DATA_HOME", (second_home.path() / "data").string()},
-                       {"XDG_STATE_HOME", (second_home.path() / "state").string()}},
+                       {"XDG_STATE_HOME", (second_home.path() / "state").string()},
+                       {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kavun-no-bus"}},
                       second_log);
   bool reported = false;
   for (int i = 0; i < 100 && !reported; ++i) {

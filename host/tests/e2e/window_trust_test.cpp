@@ -1,9 +1,14 @@
 // Whom the real window trusts: a program other than this one on port 3001 gets nothing (the
-// window shows a local error page), a running instance of this program shows its UI, the
-// frontend named by DESKTOP_FRONTEND_URL is trusted like the UI server; and what the page gets
-// from the host besides: the drag region's double press and the application icon.
+// window shows a local error page); a second start asks the running instance to show its window
+// and ends, or, without a session bus, shows that instance's UI while it still holds the port;
+// the program started after an update takes over from the old one; the frontend named by
+// DESKTOP_FRONTEND_URL is trusted like the UI server; and what the page gets from the host
+// besides: the drag region's double press and the application icon.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -13,6 +18,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_http_server.hpp"
 #include "tests/support/scratch_dir.hpp"
+#include "tests/support/session_bus.hpp"
 #include "tests/support/webdriver.hpp"
 
 namespace kavun::testing {
@@ -116,20 +122,125 @@ TEST_F(WindowTrustTest, AnotherProgramOnPort3001GetsNothingAndTheWindowSaysSo) {
   EXPECT_EQ(stand_in.requests(), 0);
 }
 
-TEST_F(WindowTrustTest, ASecondInstanceShowsTheRunningInstancesPage) {
+// Waits until port 3001 is free, as the program of a test before leaves it.
+bool port_3001_free() {
   for (int i = 0; i < 100 && port_answers(3001); ++i) std::this_thread::sleep_for(100ms);
-  if (port_answers(3001)) GTEST_SKIP() << "port 3001 is busy here";
-  ScratchDir first_home;
-  ChildProcess first(kProgram, {}, environment(first_home), first_home.path() / "first.log");
-  for (int i = 0; i < 300 && !port_answers(3001); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(port_answers(3001)) << read_file(first_home.path() / "first.log");
+  return !port_answers(3001);
+}
 
-  WebDriverSession second(kProgram, environment(home_), home_.path() / "driver.log");
+bool wait_for_port_3001(ChildProcess& program) {
+  for (int i = 0; i < 300 && !port_answers(3001) && program.running(); ++i) {
+    std::this_thread::sleep_for(100ms);
+  }
+  return port_answers(3001);
+}
+
+// An address where no session bus answers: the program then cannot tell instances apart.
+constexpr const char* kNoSessionBus = "unix:path=/nonexistent/kavun-no-session-bus";
+
+TEST_F(WindowTrustTest, ASecondStartShowsTheFirstInstancesWindowAndEnds) {
+  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ScratchDir bus_folder;
+  SessionBus bus(bus_folder.path());
+  ScratchDir first_home;
+  auto first_variables = environment(first_home);
+  first_variables["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  const auto first_log = first_home.path() / "first.log";
+  ChildProcess first(kProgram, {}, first_variables, first_log);
+  ASSERT_TRUE(wait_for_port_3001(first)) << read_file(first_log);
+  const auto names = bus.names();
+  EXPECT_NE(std::find(names.begin(), names.end(), "app.kavun.music"), names.end());
+
+  auto second_variables = environment(home_);
+  second_variables["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  const auto second_log = home_.path() / "second.log";
+  ChildProcess second(kProgram, {}, second_variables, second_log);
+  EXPECT_EQ(second.wait_for_exit(20s), std::optional<int>(0)) << read_file(second_log);
+  EXPECT_NE(read_file(second_log).find("Unable to spawn server"), std::string::npos);
+  bool asked = false;
+  for (int i = 0; i < 50 && !asked; ++i) {
+    asked = read_file(first_log).find("Another start of the program asked for the window") !=
+            std::string::npos;
+    if (!asked) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(asked) << read_file(first_log);
+  EXPECT_TRUE(first.running());
+
+  // When the first instance ends and another program takes the port, no window of this program
+  // is left to load from it.
+  ::kill(first.pid(), SIGTERM);
+  first.wait_for_exit(20s);
+  StandInOnPort3001 stand_in;
+  ASSERT_TRUE(stand_in.bound());
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(stand_in.requests(), 0);
+}
+
+TEST_F(WindowTrustTest, WithoutASessionBusASecondInstanceShowsTheRunningInstancesPage) {
+  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ScratchDir first_home;
+  auto first_variables = environment(first_home);
+  first_variables["DBUS_SESSION_BUS_ADDRESS"] = kNoSessionBus;
+  ChildProcess first(kProgram, {}, first_variables, first_home.path() / "first.log");
+  ASSERT_TRUE(wait_for_port_3001(first)) << read_file(first_home.path() / "first.log");
+
+  auto variables = environment(home_);
+  variables["DBUS_SESSION_BUS_ADDRESS"] = kNoSessionBus;
+  WebDriverSession second(kProgram, variables, home_.path() / "driver.log");
   EXPECT_TRUE(second.wait_until(kRendered, 30s)) << read_file(home_.path() / "driver.log");
   EXPECT_EQ(second.current_url(), "http://localhost:3001/");
   EXPECT_NE(read_file(home_.path() / "driver.log").find("Unable to spawn server"),
             std::string::npos);
   EXPECT_TRUE(first.running());
+  EXPECT_EQ(call_bridge(second, "get_app_build_info"),
+            (Json{{"ok", {{"build", "40"}, {"version", "1.0.3"}}}}));
+
+  // The first instance ends and another program takes the port: the second window's next load
+  // (the one a sign-in makes, tokens in its fragment) and its next command find it out.
+  ::kill(first.pid(), SIGTERM);
+  ASSERT_TRUE(first.wait_for_exit(20s)) << "the first instance did not end";
+  StandInOnPort3001 stand_in;
+  ASSERT_TRUE(stand_in.bound());
+  EXPECT_FALSE(call_bridge(second, "get_app_build_info").contains("ok"));
+  second.execute("window.location.href = arguments[0];",
+                 Json::array({"http://localhost:3001/desktop-auth#id_token=t&access_token=a"}));
+  EXPECT_TRUE(
+      second.wait_until("return document.body !== null && "
+                        "document.body.innerText.includes('Port 3001 is used by another program');",
+                        15s))
+      << read_file(home_.path() / "driver.log");
+  EXPECT_EQ(stand_in.requests(), 0);
+  EXPECT_FALSE(call_bridge(second, "get_app_build_info").contains("ok"));
+}
+
+// After an update the new program is started while the old one (running the replaced file, so
+// to the port check another program) still holds the UI port: the new one takes the instance's
+// name over, the old one ends, and the new window shows the UI, not the port error page.
+TEST_F(WindowTrustTest, TheProgramStartedAfterAnUpdateTakesOverFromTheOldOne) {
+  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ScratchDir bus_folder;
+  SessionBus bus(bus_folder.path());
+  ScratchDir old_home;
+  const auto old_program = old_home.path() / "old" / "kavun-music";
+  std::filesystem::create_directories(old_program.parent_path());
+  std::filesystem::copy_file(kProgram, old_program);
+  auto old_variables = environment(old_home);
+  old_variables["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  ChildProcess old_instance(old_program, {}, old_variables, old_home.path() / "old.log");
+  ASSERT_TRUE(wait_for_port_3001(old_instance)) << read_file(old_home.path() / "old.log");
+
+  auto variables = environment(home_);
+  variables["DBUS_SESSION_BUS_ADDRESS"] = bus.address();
+  variables["KAVUN_RELAUNCHED_AFTER_UPDATE"] = "1";
+  WebDriverSession relaunched(kProgram, variables, home_.path() / "driver.log");
+  EXPECT_TRUE(relaunched.wait_until(kRendered, 30s)) << read_file(home_.path() / "driver.log");
+  EXPECT_EQ(relaunched.current_url(), "http://localhost:3001/");
+  EXPECT_EQ(relaunched.execute("return document.body.innerText.includes('used by another "
+                               "program');"),
+            Json(false));
+  EXPECT_TRUE(old_instance.wait_for_exit(20s)) << read_file(old_home.path() / "old.log");
+  EXPECT_EQ(call_bridge(relaunched, "get_app_build_info"),
+            (Json{{"ok", {{"build", "40"}, {"version", "1.0.3"}}}}));
 }
 
 TEST_F(WindowTrustTest, TheConfiguredFrontendIsTrustedLikeTheUiServer) {

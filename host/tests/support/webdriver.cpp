@@ -19,10 +19,17 @@ WebDriverSession::WebDriverSession(const std::filesystem::path& program,
                                    const std::map<std::string, std::string>& environment,
                                    const std::filesystem::path& log_file)
     : port_(free_port()) {
+  auto variables = environment;
+  if (!variables.contains("DBUS_SESSION_BUS_ADDRESS")) {
+    const auto folder = log_file.parent_path() / (log_file.filename().string() + ".bus");
+    std::filesystem::create_directories(folder);
+    bus_ = std::make_unique<SessionBus>(folder);
+    variables["DBUS_SESSION_BUS_ADDRESS"] = bus_->address();
+  }
   // The driver hands its own environment to the program it starts.
   driver_ = std::make_unique<ChildProcess>(
       "/usr/bin/WebKitWebDriver", std::vector<std::string>{"--port=" + std::to_string(port_)},
-      environment, log_file);
+      variables, log_file);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (true) {
     httplib::Client probe("127.0.0.1", port_);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/session_bus.hpp"
 
 namespace kavun::testing {
 
@@ -39,6 +40,9 @@ class WebDriverSession {
                          const nlohmann::json& body);
 
   unsigned short port_;
+  // The program's own session bus, unless the test names one: an instance of an earlier test
+  // still ending must not be taken for a running instance of this one.
+  std::unique_ptr<SessionBus> bus_;
   std::unique_ptr<ChildProcess> driver_;
   std::string session_;
 };

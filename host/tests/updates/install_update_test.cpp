@@ -108,6 +108,20 @@ TEST_F(InstallUpdate, InstallsAndRelaunchesWithTheSameArguments) {
   EXPECT_EQ(server_.accepts(kPackagePath), std::vector<std::string>{"application/octet-stream"});
 }
 
+// The relaunched program learns that it replaces a running instance (which still holds the
+// desktop session's name for the program and the UI port for a moment) instead of being a
+// second start.
+TEST_F(InstallUpdate, TheRelaunchedProgramIsToldItTakesOverFromTheOldOne) {
+  auto entries = good_package();
+  // The new version reports the variable's value after its version (the quote ends the
+  // program's quoted text, so the shell expands the variable).
+  entries[1].content = test_program("1.0.4 '\"$" + std::string(kRelaunchVariable) + "\"'");
+  publish(entries, key_);
+  const auto answer = install();
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(wait_for_report(report()), "version 1.0.4 1\narg:--flag\narg:two words\n");
+}
+
 TEST_F(InstallUpdate, ReportsEveryChunkAndTheEndOfTheDownload) {
   publish(good_package(), key_);
   const auto package_size = fs::file_size(folder_.path() / "package.tar.gz");
