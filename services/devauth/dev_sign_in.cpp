@@ -137,12 +137,12 @@ void approve(DevSignIn& state, const httplib::Request& request, httplib::Respons
   const auto redirect = request.get_param_value("redirect_uri");
   const char* joiner = redirect.find('?') == std::string::npos ? "?" : "&";
   // The client's state goes back with the redirect, as Google sends it.
-  const std::string state =
+  const std::string client_state =
       request.has_param("state")
           ? "&state=" + percent_encode_component(request.get_param_value("state"))
           : "";
   if (request.has_param("deny")) {
-    response.set_redirect(redirect + joiner + "error=access_denied" + state);
+    response.set_redirect(redirect + joiner + "error=access_denied" + client_state);
     return;
   }
   const auto email = request.get_param_value("email");
@@ -153,7 +153,7 @@ void approve(DevSignIn& state, const httplib::Request& request, httplib::Respons
                                                  email,
                                                  {}});
   logging::module(kModule)->info("development sign-in approved for {}", email);
-  response.set_redirect(redirect + joiner + "code=" + code + state);
+  response.set_redirect(redirect + joiner + "code=" + code + client_state);
 }
 
 void token(DevSignIn& state, const httplib::Request& request, httplib::Response& response) {
