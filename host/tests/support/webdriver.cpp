@@ -101,4 +101,15 @@ void WebDriverSession::close_window() {
   request("DELETE", "/session/" + session_ + "/window", Json::object());
 }
 
+void WebDriverSession::set_window_size(int width, int height) {
+  request("POST", "/session/" + session_ + "/window/rect", {{"width", width}, {"height", height}});
+}
+
+void WebDriverSession::click(const std::string& css_selector) {
+  const Json found = request("POST", "/session/" + session_ + "/element",
+                             {{"using", "css selector"}, {"value", css_selector}});
+  const std::string element = found.begin().value().get<std::string>();
+  request("POST", "/session/" + session_ + "/element/" + element + "/click", Json::object());
+}
+
 }  // namespace kavun::testing

@@ -34,6 +34,10 @@ class WebDriverSession {
   bool wait_until(const std::string& script, std::chrono::milliseconds limit);
   // Closes the main window through the driver.
   void close_window();
+  // Resizes the main window (the window manager may adjust it within the window's limits).
+  void set_window_size(int width, int height);
+  // Clicks the first element matching a CSS selector as a person's pointer does (a gesture).
+  void click(const std::string& css_selector);
 
  private:
   nlohmann::json request(const std::string& method, const std::string& path,

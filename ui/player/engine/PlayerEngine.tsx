@@ -6,7 +6,7 @@ import { useZemoraAuth } from "../../auth/sessionContext";
 import { loadCatalogueTracks } from "../../library/loaders";
 import { communityService } from "../../api/clients";
 import { useLanguage } from "../../shared/language/languageContext";
-import { resumeVisualizerCtx } from "../visualizer/audioContext";
+import { getSharedAudioContext, resumeVisualizerCtx } from "../visualizer/audioContext";
 import { createAudioCache } from "./audioCache";
 import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
 import { elementSourceFor } from "./localMedia";
@@ -72,7 +72,7 @@ function createInstance(): Instance {
 }
 
 interface AutomationWindow {
-  __kavunPlayer?: PlayerHandle & { engine: Engine };
+  __kavunPlayer?: PlayerHandle & { engine: Engine; audioContextState(): string };
 }
 
 export function PlayerEngine({ children }: { children: ReactNode }) {
@@ -90,7 +90,11 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
     window.addEventListener("click", unlock, true);
     window.addEventListener("touchstart", unlock, true);
     // Automated test sessions drive the player through its own operations.
-    if (navigator.webdriver) (window as AutomationWindow).__kavunPlayer = { store, actions, videoHooks, engine };
+    if (navigator.webdriver) {
+      // The shared audio context's state tells a test whether a routed element can be heard.
+      const audioContextState = () => getSharedAudioContext()?.state ?? "none";
+      (window as AutomationWindow).__kavunPlayer = { store, actions, videoHooks, engine, audioContextState };
+    }
     return () => {
       window.removeEventListener("click", unlock, true);
       window.removeEventListener("touchstart", unlock, true);
