@@ -1,17 +1,23 @@
 // Update packages through the extractor into a scratch folder. The input describes a list of
 // entries (files, folders, symbolic and hard links, a FIFO, with any names and targets) that
 // is written as a real .tar.gz; inputs starting with 0xFF are used as the package bytes as
-// they are. Whatever the extractor accepts, nothing may appear beside the unpack folder, and
-// every link inside it must resolve inside it.
+// they are. Whatever the extractor accepts, nothing may appear beside the unpack folder, every
+// symbolic link inside it must lead inside it (followed to the end, a missing target judged by
+// where it would be made), and no file inside it may have a name outside it (a hard link).
 #include <archive.h>
 #include <archive_entry.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -65,21 +71,62 @@ bool inside(const fs::path& root, const fs::path& path) {
   return true;
 }
 
+// Where an absolute path leads, followed one name at a time as the system would open it: a link
+// is replaced by its target, ".." goes up from wherever the walk is. A name that does not exist
+// is taken as it is, so a link to a file not there yet is judged by where that file would be
+// created ("../newfile" is outside). Nothing for a loop of links.
+std::optional<fs::path> where_it_leads(const fs::path& path) {
+  std::deque<fs::path> rest(path.begin(), path.end());
+  fs::path reached = "/";
+  for (int hops = 0; !rest.empty();) {
+    const fs::path name = rest.front();
+    rest.pop_front();
+    if (name.empty() || name == "." || name == "/") continue;
+    if (name == "..") {
+      reached = reached.parent_path();
+      continue;
+    }
+    const fs::path next = reached / name;
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(next, error))) {
+      reached = next;
+      continue;
+    }
+    if (++hops > 40) return std::nullopt;
+    const fs::path target = fs::read_symlink(next, error);
+    if (error) return std::nullopt;
+    if (target.is_absolute()) reached = "/";
+    rest.insert(rest.begin(), target.begin(), target.end());
+  }
+  return reached;
+}
+
 void check_unpacked(const fs::path& scratch, const fs::path& root) {
   for (const auto& item : fs::directory_iterator(scratch)) {
     must_hold(item.path() == root || item.path().filename() == "package.tar.gz",
               "nothing lands beside the unpack folder");
   }
+  // Names inside the folder per file (device, inode), against the file's own count of names.
+  std::map<std::pair<dev_t, ino_t>, std::pair<nlink_t, nlink_t>> names;
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_symlink()) continue;
-    const fs::path resolved = fs::weakly_canonical(it->path(), error);
-    if (error) {  // a loop of links leads nowhere, so not outside either
-      error.clear();
+    if (it->is_symlink()) {
+      const auto leads_to = where_it_leads(it->path());
+      if (!leads_to) continue;  // a loop of links leads nowhere, so not outside either
+      must_hold(inside(root, *leads_to),
+                "every unpacked link leads inside the unpack folder, its target there or not");
       continue;
     }
-    must_hold(inside(root, resolved), "every unpacked link resolves inside the unpack folder");
+    struct stat about {};
+    if (::lstat(it->path().c_str(), &about) != 0 || !S_ISREG(about.st_mode)) continue;
+    auto& [inside_count, total] = names[{about.st_dev, about.st_ino}];
+    ++inside_count;
+    total = about.st_nlink;
+  }
+  for (const auto& [file, count] : names) {
+    must_hold(count.first == count.second,
+              "every name of an unpacked file is inside the unpack folder (no hard link out)");
   }
 }
 
