@@ -1,9 +1,10 @@
 // Side-by-side figures for the desktop host and a reference made of Debian's WebKitGTK
-// MiniBrowser with nginx serving the same built UI. Prints figures; asserts nothing.
+// MiniBrowser with nginx serving the same built UI. Prints figures; asserts nothing. Ends
+// non-zero when a comparison cannot be made (the port taken, a server not answering).
 //
 //   node scripts/bench/host-bench.mjs <kavun-music> <ui-out-folder>
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, writeFileSync, readFileSync, readdirSync, statSync, rmSync } from "node:fs";
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, statSync, rmSync, openSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { freePort, sleep, webdriver } from "./webdriverClient.mjs";
@@ -16,6 +17,9 @@ const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 // Starts a browser through WebKitWebDriver; answers the session, the driver process and the
 // milliseconds from the session request until the page has rendered, with the page's own
 // milestones on the same clock (navigation start, DOMContentLoaded, first contentful paint).
+// Both browsers get their address at launch: our program loads its own as it creates its
+// window; the reference gets `url` on its command line, so it too loads while the session is
+// set up, not after.
 async function loadThroughDriver(binary, args, url, env) {
   const port = await freePort();
   const driver = spawn("/usr/bin/WebKitWebDriver", [`--port=${port}`], { env, stdio: "ignore", detached: true });
@@ -25,11 +29,11 @@ async function loadThroughDriver(binary, args, url, env) {
   const startedAt = Date.now();
   const started = performance.now();
   const session = await webdriver(port, "POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args } } },
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: url ? [...args, url] : args } } },
   });
   const id = session.sessionId;
   const sessionMs = performance.now() - started;
-  if (url) await webdriver(port, "POST", `/session/${id}/url`, { url });
+  if (url) await keepOnlyPageWindow(port, id, url);
   const ready = "return document.readyState === 'complete' && !!document.getElementById('root') && document.getElementById('root').children.length > 0;";
   for (;;) {
     const done = await webdriver(port, "POST", `/session/${id}/execute/sync`, { script: ready, args: [] }).catch(() => false);
@@ -47,6 +51,18 @@ async function loadThroughDriver(binary, args, url, env) {
     port, id, driver, ms,
     phases: { session: sessionMs, navigation: since(marks.navigation), contentLoaded: since(marks.contentLoaded), firstPaint: since(marks.firstPaint) },
   };
+}
+
+// MiniBrowser opens the address of its command line in a window of its own and gives the
+// session a second, empty one: that one is closed (it would count in the memory rows) and the
+// session moves to the page's window.
+async function keepOnlyPageWindow(port, id, url) {
+  const empty = await webdriver(port, "GET", `/session/${id}/window`);
+  const handles = await webdriver(port, "GET", `/session/${id}/window/handles`);
+  const page = handles.find((handle) => handle !== empty);
+  if (!page) throw new Error(`the reference browser opened no window for ${url}`);
+  await webdriver(port, "DELETE", `/session/${id}/window`);
+  await webdriver(port, "POST", `/session/${id}/window`, { handle: page });
 }
 
 // The page's milestones as wall-clock times (ms since the epoch), comparable with the bench's.
@@ -93,13 +109,21 @@ events { worker_connections 256; }
 http { include /etc/nginx/mime.types; access_log off;
   server { listen 127.0.0.1:${port}; root ${outDir};
     location / { add_header Cache-Control no-cache; try_files $uri $uri.html $uri/index.html /index.html; } } }`);
-  const child = spawn("nginx", ["-c", conf, "-p", prefix], { stdio: "ignore" });
+  // Its start-up complaints go to stderr before error_log is open: both are shown.
+  const child = spawn("nginx", ["-c", conf, "-p", prefix], { stdio: ["ignore", "ignore", openSync(join(prefix, "stderr.log"), "w")] });
   return { child, prefix };
 }
 
+// One wrk run. Its figures count only when every answer was a 2xx: the same request is first
+// sent once with curl (wrk lets 3xx pass), then wrk's own count of other answers and of socket
+// errors must be empty; otherwise `failed` says why and the run has no figures.
 function wrk(url, headers = []) {
+  const status = execFileSync("curl", ["-s", "-o", "/dev/null", "-w", "%{http_code}", ...headers.flatMap((h) => ["-H", h]), url], { encoding: "utf8" });
+  if (!/^2\d\d$/.test(status)) return { failed: `${url} answers ${status} to a single request` };
   const args = ["-t2", "-c16", "-d5s", "--latency", ...headers.flatMap((h) => ["-H", h]), url];
   const text = execFileSync("wrk", args, { encoding: "utf8" });
+  const problems = [/Non-2xx or 3xx responses:\s+\d+/.exec(text)?.[0], /Socket errors:.*/.exec(text)?.[0]].filter(Boolean);
+  if (problems.length) return { failed: `${url}: ${problems.join("; ")}` };
   const rps = Number(/Requests\/sec:\s+([\d.]+)/.exec(text)[1]);
   const unit = (v, u) => Number(v) * ({ us: 0.001, ms: 1, s: 1000 }[u]);
   const p = (q) => { const m = new RegExp(`${q}%\\s+([\\d.]+)(us|ms|s)`).exec(text); return m ? unit(m[1], m[2]) : NaN; };
@@ -113,7 +137,7 @@ const row = (name, ours, ref, unit, goal = "") =>
   console.log(`${name.padEnd(44)} ours ${fixed(ours).padStart(9)} ${unit.padEnd(5)} reference ${fixed(ref).padStart(9)} ${unit.padEnd(5)} ratio ${(ours / ref).toFixed(2).padStart(5)}${goal ? `  (goal ${goal})` : ""}`);
 
 // The program serves on port 3001: another program there (a test run, say) would be measured
-// in its place.
+// in its place, so the bench cannot run.
 async function portFree() {
   for (let i = 0; i < 120; i++) {
     try { await fetch("http://127.0.0.1:3001/"); } catch { return true; }
@@ -122,8 +146,8 @@ async function portFree() {
   return false;
 }
 if (!(await portFree())) {
-  console.log("skipped: port 3001 stays taken (stop whatever listens there to measure the host)");
-  process.exit(0);
+  console.log("cannot run: port 3001 stays taken (stop whatever listens there to measure the host)");
+  process.exit(1);
 }
 
 const home = mkdtempSync(join(tmpdir(), "kavun-bench-home-"));
@@ -131,31 +155,41 @@ const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), XDG
 const nginxPort = await freePort();
 const nginx = startNginx(nginxPort);
 process.on("exit", () => nginx.child.kill("SIGTERM"));
-await sleep(500);
+const nginxLog = () => ["stderr.log", "error.log"].map((name) => { try { return readFileSync(join(nginx.prefix, name), "utf8"); } catch { return ""; } })
+  .join("").trim().split("\n").filter(Boolean).map((line) => `nginx: ${line}`).join("\n");
+let nginxUp = false;
+for (let i = 0; i < 50 && !nginxUp; i++) {
+  await sleep(100);
+  nginxUp = await fetch(`http://127.0.0.1:${nginxPort}/`).then(() => true, () => false);
+}
+if (!nginxUp) {
+  console.log(`cannot run: nginx did not answer on port ${nginxPort}\n${nginxLog()}`);
+  process.exit(1);
+}
 
 const oursRuns = [], refRuns = [];
-let oursMem, refMem;
 for (let i = 0; i < RUNS; i++) {
   const ours = await loadThroughDriver(program, ["--automation"], null, env);
   oursRuns.push(ours);
   await sleep(1000);
-  oursMem = memoryOf(descendants(ours.driver.pid));
+  ours.memory = memoryOf(descendants(ours.driver.pid));
   await stop(ours);
   const ref = await loadThroughDriver(MINIBROWSER, ["--automation"], `http://127.0.0.1:${nginxPort}/`, env);
   refRuns.push(ref);
   await sleep(1000);
-  refMem = memoryOf(descendants(ref.driver.pid));
+  ref.memory = memoryOf(descendants(ref.driver.pid));
   await stop(ref);
 }
 const phase = (runs, name) => median(runs.map((r) => (name === "loaded" ? r.ms : r.phases[name])));
-console.log(`(median of ${RUNS} runs; reference = MiniBrowser + nginx on the same files; times from the session request)`);
+const memory = (runs, kind) => median(runs.map((r) => r.memory[kind]));
+console.log(`(median of ${RUNS} runs; reference = MiniBrowser + nginx on the same files, its address on its command line; times from the session request)`);
 row("start-up: browser process up (session)", phase(oursRuns, "session"), phase(refRuns, "session"), "ms");
 row("start-up: page navigation starts", phase(oursRuns, "navigation"), phase(refRuns, "navigation"), "ms");
 row("start-up: DOMContentLoaded", phase(oursRuns, "contentLoaded"), phase(refRuns, "contentLoaded"), "ms");
 row("start-up to first paint", phase(oursRuns, "firstPaint"), phase(refRuns, "firstPaint"), "ms", "<= 1.0");
 row("start-up to first page loaded", phase(oursRuns, "loaded"), phase(refRuns, "loaded"), "ms");
-row("memory once loaded: RSS", oursMem.rss, refMem.rss, "MiB");
-row("memory once loaded: PSS", oursMem.pss, refMem.pss, "MiB");
+row("memory once loaded: RSS", memory(oursRuns, "rss"), memory(refRuns, "rss"), "MiB");
+row("memory once loaded: PSS", memory(oursRuns, "pss"), memory(refRuns, "pss"), "MiB");
 
 // Throughput: the app's UI server against nginx, on the index page and the largest script.
 const scripts = [];
@@ -177,9 +211,15 @@ const cases = [
   [`largest script (${(largest.size / 1024).toFixed(0)} KiB)`, largest.path, [], { rps: "1.0", p99: "<= 1.0" }],
   [`largest script, Accept-Encoding: br`, largest.path, ["Accept-Encoding: gzip, deflate, br"], {}],
 ];
+let unanswered = 0;
 for (const [label, path, headers, goals] of cases) {
   const ours = wrk(`http://127.0.0.1:3001${path}`, headers);
   const ref = wrk(`http://127.0.0.1:${nginxPort}${path}`, headers);
+  if (ours.failed || ref.failed) {
+    unanswered += 1;
+    console.log(`${label.padEnd(44)} no figures: ${[ours.failed, ref.failed].filter(Boolean).join("; ")}`);
+    continue;
+  }
   row(`${label}: requests/s`, ours.rps, ref.rps, "req/s", goals.rps ? `>= ${goals.rps}` : "");
   row(`${label}: p50 latency`, ours.p50, ref.p50, "ms");
   row(`${label}: p99 latency`, ours.p99, ref.p99, "ms", goals.p99 ?? "");
@@ -193,6 +233,8 @@ const mb = (bytes) => bytes / 1e6;
 console.log(`${"installed size (program + bundle)".padEnd(44)} built ${mb(statSync(program).size).toFixed(2)} MB, stripped ${mb(statSync(stripped).size).toFixed(2)} MB  (goal <= 3 MB)`);
 nginx.child.kill("SIGTERM");
 await sleep(300);
+const nginxErrors = nginxLog();
+if (nginxErrors) console.log(nginxErrors);
 rmSync(nginx.prefix, { recursive: true, force: true });
 rmSync(home, { recursive: true, force: true });
-process.exit(0);
+process.exit(unanswered ? 1 : 0);
