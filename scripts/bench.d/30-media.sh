@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # kavun-services' media route beside nginx serving the same demo media folder: requests per
 # second and latency for a whole MP3 file and for a 64 KiB range of it, then the offline
-# trending list (service only). Prints wrk's figures; asserts nothing.
+# trending list (service only). Prints wrk's figures; asserts nothing. A run counts only when
+# every answer was a 2xx (else its row says why and the bench ends non-zero), and nginx's own
+# complaints are shown.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build="$PWD/${BUILD_DIR:-build}"
@@ -37,25 +39,58 @@ http {
   server { listen 127.0.0.1:$nginx_port; location /media/ { alias $media/; } }
 }
 CONF
-nginx -p "$work/nginx" -c "$work/nginx.conf" -g 'daemon off;' 2>/dev/null &
+nginx -p "$work/nginx" -c "$work/nginx.conf" -g 'daemon off;' 2>"$work/nginx/stderr.log" &
 pids+=($!)
+nginx_log() { cat "$work/nginx/stderr.log" "$work/nginx/error.log" 2>/dev/null | sed 's/^/nginx: /'; }
+file=/media/vocab-audio/arts_culture/4017.mp3
+up=false
 for _ in $(seq 1 100); do
-  curl -s -o /dev/null "http://127.0.0.1:$service_port/media/x" && curl -s -o /dev/null "http://127.0.0.1:$nginx_port/" && break
+  curl -s -o /dev/null "http://127.0.0.1:$service_port$file" &&
+    curl -s -o /dev/null "http://127.0.0.1:$nginx_port$file" && { up=true; break; }
   sleep 0.1
 done
+if ! $up; then
+  echo "cannot run: kavun-services or nginx did not answer"
+  sed 's/^/kavun-services: /' "$work/services.log" | tail -n 20
+  nginx_log
+  exit 1
+fi
 
-file=/media/vocab-audio/arts_culture/4017.mp3
 echo "file: $file ($(stat -c %s "$media${file#/media}") bytes); wrk -t2 -c16 -d5s"
+unanswered=0
+# bench <label> <expected status> <url> [curl -H header]: the same request once through curl (wrk
+# lets 3xx pass), then wrk; the figures only when curl saw the expected 2xx and wrk counted no
+# other answer and no socket error.
 bench() {
-  local label=$1
-  shift
+  local label=$1 expected=$2 url=$3 header=${4:-}
+  local status wrk_args=()
   printf '%-34s ' "$label"
-  wrk -t2 -c16 -d5s "$@" | awk '/Requests\/sec/ {r=$2} /Latency/ {l=$2} END {print r " req/s, mean latency " l}'
+  status=$(curl -s -o /dev/null -w '%{http_code}' ${header:+-H "$header"} "$url" || true)
+  if [ "$status" != "$expected" ]; then
+    echo "no figure: a single request answers ${status:-nothing}, not $expected"
+    unanswered=$((unanswered + 1))
+    return
+  fi
+  if [ -n "$header" ]; then
+    printf 'wrk.headers["%s"] = "%s"\n' "${header%%: *}" "${header#*: }" >"$work/header.lua"
+    wrk_args=(-s "$work/header.lua")
+  fi
+  wrk -t2 -c16 -d5s "${wrk_args[@]}" "$url" >"$work/wrk.txt"
+  local problems
+  problems=$(grep -E 'Non-2xx or 3xx responses|Socket errors' "$work/wrk.txt" | xargs || true)
+  if [ -n "$problems" ]; then
+    echo "no figure: $problems"
+    unanswered=$((unanswered + 1))
+    return
+  fi
+  awk '/Requests\/sec/ {r=$2} /Latency/ {l=$2} END {print r " req/s, mean latency " l}' "$work/wrk.txt"
 }
-range="$work/range.lua"
-echo 'wrk.headers["Range"] = "bytes=0-65535"' >"$range"
-bench "kavun-services whole file" "http://127.0.0.1:$service_port$file"
-bench "nginx whole file (reference)" "http://127.0.0.1:$nginx_port$file"
-bench "kavun-services 64 KiB range" -s "$range" "http://127.0.0.1:$service_port$file"
-bench "nginx 64 KiB range (reference)" -s "$range" "http://127.0.0.1:$nginx_port$file"
-bench "kavun-services offline trending" "http://127.0.0.1:$service_port/api/v1/trending/music?lang=vi&limit=30&offset=0"
+range="Range: bytes=0-65535"
+bench "kavun-services whole file" 200 "http://127.0.0.1:$service_port$file"
+bench "nginx whole file (reference)" 200 "http://127.0.0.1:$nginx_port$file"
+bench "kavun-services 64 KiB range" 206 "http://127.0.0.1:$service_port$file" "$range"
+bench "nginx 64 KiB range (reference)" 206 "http://127.0.0.1:$nginx_port$file" "$range"
+bench "kavun-services offline trending" 200 \
+  "http://127.0.0.1:$service_port/api/v1/trending/music?lang=vi&limit=30&offset=0"
+nginx_log
+[ "$unanswered" = 0 ] || { echo "$unanswered run(s) without figures"; exit 1; }
