@@ -34,20 +34,23 @@ const sleep = (ms: number, signal: AbortSignal) =>
   });
 
 export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
-  // Quiet downloads in flight by track id, so preload and the walk never fetch a file twice.
-  const inflight = new Map<string, Promise<Blob | null>>();
+  // Quiet downloads in flight by track id, so preload and the walk never fetch a file twice;
+  // a track that becomes the playing one while its quiet download runs shows that progress.
+  const inflight = new Map<string, { blob: Promise<Blob | null>; watchers: Set<(percent: number) => void> }>();
 
   function quietDownload(track: Track): Promise<Blob | null> {
     const running = inflight.get(track.id);
-    if (running) return running;
-    const download = downloadBlob(track.audioUrl, { fetch }).then((blob) => {
+    if (running) return running.blob;
+    const watchers = new Set<(percent: number) => void>();
+    const onProgress = (percent: number) => watchers.forEach((watch) => watch(percent));
+    const download = downloadBlob(track.audioUrl, { fetch, onProgress }).then((blob) => {
       if (blob) {
         cache.putMemory(track.id, blob);
         void cache.putStored(track.id, blob);
       }
       return blob;
     });
-    inflight.set(track.id, download);
+    inflight.set(track.id, { blob: download, watchers });
     void download.finally(() => inflight.delete(track.id));
     return download;
   }
@@ -80,8 +83,15 @@ export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
     if (remembered || options.signal.aborted) return remembered ?? null;
     if (!/^https?:/.test(track.audioUrl)) return null;
     const quiet = inflight.get(track.id);
-    if (quiet) return quiet;
     options.onDownloadStart();
+    if (quiet) {
+      quiet.watchers.add(options.onProgress);
+      try {
+        return await quiet.blob;
+      } finally {
+        quiet.watchers.delete(options.onProgress);
+      }
+    }
     const blob = await downloadBlob(track.audioUrl, { fetch, signal: options.signal, onProgress: options.onProgress });
     if (blob && !options.signal.aborted) {
       cache.putMemory(track.id, blob);

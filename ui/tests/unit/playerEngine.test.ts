@@ -645,3 +645,25 @@ describe("with the services unreachable", () => {
     expect(s.store.get().playing).toBe(true);
   });
 });
+
+describe("a track whose preload still runs", () => {
+  it("shows the preload's progress when it becomes the playing track", async () => {
+    const s = setup();
+    s.cache.putMemory("1", new Blob([new Uint8Array(5)]));
+    await settle();
+    const preload = s.net.body(web("2").audioUrl)!; // preloaded quietly
+    preload.push(30);
+    await settle();
+    s.actions.jumpTo(1);
+    await settle();
+    expect(s.store.get().downloadProgress).toBe(0);
+    preload.push(40);
+    await settle();
+    expect(s.store.get().downloadProgress).toBe(70);
+    preload.push(30);
+    preload.end();
+    await settle();
+    expect(s.store.get().downloadProgress).toBe(100);
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+  });
+});
