@@ -122,9 +122,46 @@ Status<> apply(Database& database, const Migration& step) {
   });
 }
 
+// True for a PostgreSQL hot standby, which takes read-only transactions only.
+Result<bool> is_replica(Database& database) {
+  if (database.dialect() != Dialect::postgres) return false;
+  bool replica = false;
+  auto done =
+      database.transact(Access::read, [&](SqlSession& session) -> Result<Outcome, SqlError> {
+        auto rows = session.query("SELECT CASE WHEN pg_is_in_recovery() THEN 1 ELSE 0 END");
+        if (!rows) return fail(rows.error());
+        replica = as_integer(rows->at(0).at(0)) != 0;
+        return Outcome::commit;
+      });
+  if (!done) return fail(done.error());
+  return replica;
+}
+
+// A replica's schema arrives from its primary: it is only checked to be the latest one.
+Status<> check_replica_schema(Database& database) {
+  int version = 0;
+  auto done =
+      database.transact(Access::read, [&](SqlSession& session) -> Result<Outcome, SqlError> {
+        auto rows = session.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        if (!rows) return fail(rows.error());
+        version = static_cast<int>(as_integer(rows->at(0).at(0)));
+        return Outcome::commit;
+      });
+  if (!done) return fail("reading the replica's schema version failed: " + done.error());
+  const int latest = migrations().back().version;
+  if (version < latest) {
+    return fail("the replica's schema is at step " + std::to_string(version) + " of " +
+                std::to_string(latest) + ": start an instance over the primary first");
+  }
+  return Done{};
+}
+
 }  // namespace
 
 Status<> migrate(Database& database) {
+  auto replica = is_replica(database);
+  if (!replica) return fail("reading the server's role failed: " + replica.error());
+  if (*replica) return check_replica_schema(database);
   auto version = current_version(database);
   if (!version) return fail("reading the schema version failed: " + version.error());
   for (const auto& step : migrations()) {
