@@ -77,6 +77,10 @@ int main(int argc, char** argv) {
     log->warn("development sign-in endpoints are on under /dev/oauth: local test accounts only");
   }
   log->info("media folder: {}", settings->media_dir);
+  if (!settings->media_store.empty()) {
+    log->info("uploads kept in {} at {} ({})", settings->media_store, settings->s3_endpoint,
+              settings->s3_region);
+  }
   log->info("storage: {}", redacted_database(settings->database));
   log->info("listening on {}:{}", settings->listen_host, *port);
   stop_on_signal(**service);

@@ -6,6 +6,7 @@
 #include "community/routes.hpp"
 #include "devauth/dev_sign_in.hpp"
 #include "media/media_routes.hpp"
+#include "media/open_store.hpp"
 #include "music/routes.hpp"
 
 namespace kavun::services {
@@ -27,11 +28,14 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
     if (!api) return fail(api.error());
     youtube = std::move(*api);
   }
+  auto store = media::open_media_store(settings);
+  if (!store) return fail("media store: " + store.error());
   music::add_routes(
       http, music::Context{verifier, std::make_shared<music::OfflineIndex>(database, seed), youtube,
-                           settings.media_dir, settings.media_base_url, settings.upload_max_bytes,
-                           database, settings.upload_quota_bytes});
-  media::add_routes(http.routes(), settings.media_dir);
+                           *store, settings.media_base_url, settings.upload_max_bytes, database,
+                           settings.upload_quota_bytes});
+  media::add_routes(http.routes(), settings.media_dir,
+                    media::uploads_elsewhere(settings) ? *store : nullptr);
   if (settings.dev_sign_in) {
     // The stand-ins hand out sign-ins without a password: only to this machine.
     if (!is_loopback_host(settings.listen_host)) {

@@ -96,6 +96,21 @@ const std::vector<Option>& option_table() {
       count_option<Settings>("--upload-quota-bytes", "KAVUN_SERVICES_UPLOAD_QUOTA_BYTES",
                              "uploaded bytes stored per account (default 1073741824)", 1,
                              &Settings::upload_quota_bytes),
+      text_option<Settings>("--media-store", "KAVUN_SERVICES_MEDIA_STORE",
+                            "where uploads are kept: s3://bucket[/prefix] for an S3-compatible "
+                            "object store (default: the media folder)",
+                            &Settings::media_store),
+      text_option<Settings>("--s3-endpoint", "KAVUN_S3_ENDPOINT",
+                            "address of the S3-compatible store (default "
+                            "https://s3.REGION.amazonaws.com); http only on this machine",
+                            &Settings::s3_endpoint),
+      text_option<Settings>("--s3-region", "KAVUN_S3_REGION",
+                            "region the S3 requests are signed for (default us-east-1)",
+                            &Settings::s3_region),
+      text_option<Settings>("--s3-credentials-file", "KAVUN_S3_CREDENTIALS_FILE",
+                            "file of access_key_id=… and secret_access_key=… lines (else the "
+                            "variables KAVUN_S3_ACCESS_KEY_ID and KAVUN_S3_SECRET_ACCESS_KEY)",
+                            &Settings::s3_credentials_file),
       text_option<Settings>(
           "--youtube-api-key", "KAVUN_YOUTUBE_API_KEY",
           "YouTube Data API key for search and trending (prefer the variable: flags show in ps)",
@@ -130,6 +145,12 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
     settings.media_base_url = "http://" +
                               (v6 ? "[" + settings.listen_host + "]" : settings.listen_host) + ":" +
                               std::to_string(settings.listen_port) + "/media";
+  }
+  // The S3 keys come only from the environment (or the file the store reads): never flags.
+  settings.s3_access_key_id = environment("KAVUN_S3_ACCESS_KEY_ID").value_or("");
+  settings.s3_secret_access_key = environment("KAVUN_S3_SECRET_ACCESS_KEY").value_or("");
+  if (settings.s3_endpoint.empty()) {
+    settings.s3_endpoint = "https://s3." + settings.s3_region + ".amazonaws.com";
   }
   settings.max_waiting_connections = std::max<std::size_t>(64, settings.workers * 8);
   return settings;

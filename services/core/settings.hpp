@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings: command-line flags first, then environment variables, then the
-// defaults. Nothing here is secret except a database URL's password, which is never logged.
+// defaults. Nothing here is secret except a database URL's password and the S3 secret key,
+// which are never logged.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -46,6 +47,15 @@ struct Settings {
   std::string media_base_url;
   std::size_t upload_max_bytes = 20 * 1024 * 1024;
   std::size_t upload_quota_bytes = std::size_t{1} << 30;  // stored uploads per account
+  // Where uploads are kept: empty for the media folder, "s3://bucket[/prefix]" for an
+  // S3-compatible object store that every instance reaches. The credentials come from the
+  // environment or a file only (flags show in ps) and are never logged.
+  std::string media_store;
+  std::string s3_endpoint;  // empty: https://s3.<region>.amazonaws.com
+  std::string s3_region = "us-east-1";
+  std::string s3_credentials_file;
+  std::string s3_access_key_id;
+  std::string s3_secret_access_key;
   std::string youtube_api_key;  // empty: search and trending answer from the offline index
   std::string youtube_api_base = "https://www.googleapis.com/youtube/v3";
   std::string trending_file;  // optional JSON {"vi": [...], "en": [...]} for the offline index

@@ -52,6 +52,71 @@ bool matches_tag(const std::string& header, const std::string& tag) {
   return false;
 }
 
+// Headers every media answer carries; true when the client's copy is current (304).
+bool set_cache_headers(const httplib::Request& request, httplib::Response& response,
+                       const std::string& relative, const std::string& tag) {
+  response.set_header("ETag", tag);
+  response.set_header("Cache-Control", is_content_addressed(relative)
+                                           ? "public, max-age=31536000, immutable"
+                                           : "public, max-age=86400");
+  response.set_header("Accept-Ranges", "bytes");
+  response.set_header("X-Content-Type-Options", "nosniff");
+  // Pages on other origins (the desktop host's UI server) fetch the audio into blobs.
+  if (!response.has_header("Access-Control-Allow-Origin")) {
+    response.set_header("Access-Control-Allow-Origin", "*");
+  }
+  if (matches_tag(request.get_header_value("If-None-Match"), tag)) {
+    response.status = 304;
+    return true;
+  }
+  return false;
+}
+
+// Bytes read from the store per request to it while an answer streams.
+constexpr std::size_t kStoreChunk = 1024 * 1024;
+
+// An upload kept in the object store: its key names its content, so the tag is the hash and
+// the type follows the extension.
+void serve_stored(const httplib::Request& request, httplib::Response& response,
+                  const std::shared_ptr<MediaStore>& store) {
+  const std::string relative = request.matches[1];
+  if (!is_content_addressed(relative)) {
+    write_reply(response, error_reply(404, "Not found"));
+    return;
+  }
+  auto held = store->stat(relative);
+  if (!held) {
+    logging::module(kModule)->error("media store lookup failed: {}", held.error());
+    write_reply(response, error_reply(502, "The media store is unavailable"));
+    return;
+  }
+  if (!*held) {
+    write_reply(response, error_reply(404, "Not found"));
+    return;
+  }
+  const auto size = (*held)->size;
+  const auto name = std::filesystem::path(relative);
+  if (set_cache_headers(request, response, relative, "\"" + name.stem().string() + "\"")) return;
+  const auto ranges = served_ranges(request.ranges, size);
+  if (!ranges) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return;
+  }
+  const_cast<httplib::Request&>(request).ranges = *ranges;
+  response.set_content_provider(
+      size, content_type_of(relative, ""),
+      [store, relative](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        auto bytes = store->read(relative, offset, std::min(length, kStoreChunk));
+        if (!bytes) {
+          logging::module(kModule)->error("media store read failed: {}", bytes.error());
+          return false;
+        }
+        if (bytes->empty()) return false;
+        return sink.write(bytes->data(), bytes->size());
+      });
+}
+
 void serve_file(const httplib::Request& request, httplib::Response& response,
                 const std::filesystem::path& root) {
   const std::string relative = request.matches[1];
@@ -74,21 +139,7 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
   in->read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in->gcount()));
   in->clear();
-  const auto tag = entity_tag(*file, relative, size);
-  response.set_header("ETag", tag);
-  response.set_header("Cache-Control", is_content_addressed(relative)
-                                           ? "public, max-age=31536000, immutable"
-                                           : "public, max-age=86400");
-  response.set_header("Accept-Ranges", "bytes");
-  response.set_header("X-Content-Type-Options", "nosniff");
-  // Pages on other origins (the desktop host's UI server) fetch the audio into blobs.
-  if (!response.has_header("Access-Control-Allow-Origin")) {
-    response.set_header("Access-Control-Allow-Origin", "*");
-  }
-  if (matches_tag(request.get_header_value("If-None-Match"), tag)) {
-    response.status = 304;
-    return;
-  }
+  if (set_cache_headers(request, response, relative, entity_tag(*file, relative, size))) return;
   const auto ranges = served_ranges(request.ranges, size);
   if (!ranges) {
     response.status = 416;
@@ -116,10 +167,16 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
 
 }  // namespace
 
-void add_routes(httplib::Server& server, const std::filesystem::path& media_dir) {
+void add_routes(httplib::Server& server, const std::filesystem::path& media_dir,
+                std::shared_ptr<MediaStore> uploads) {
   server.Get(R"(/media/(.+))",
-             [media_dir](const httplib::Request& request, httplib::Response& response) {
+             [media_dir, uploads](const httplib::Request& request, httplib::Response& response) {
                try {
+                 const std::string relative = request.matches[1];
+                 if (uploads && relative.rfind("uploads/", 0) == 0) {
+                   serve_stored(request, response, uploads);
+                   return;
+                 }
                  serve_file(request, response, media_dir);
                } catch (const std::exception& error) {
                  logging::module(kModule)->error("GET {} failed: {}", request.path, error.what());

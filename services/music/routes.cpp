@@ -118,7 +118,7 @@ Reply store_within_quota(const Context& context, const std::string& uid,
           reply = quota_exceeded(context, charge->used, bytes.size());
           return Outcome::rollback;
         }
-        if (auto written = write_upload(context.media_dir, prepared, bytes); !written) {
+        if (auto written = write_upload(*context.store, prepared, bytes); !written) {
           logging::module(kModule)->error("upload storage failed: {}", written.error().text);
           reply = detail_reply(500, "The file could not be stored");
           return Outcome::rollback;

@@ -7,6 +7,7 @@
 
 #include "auth/token_verifier.hpp"
 #include "core/http_server.hpp"
+#include "media/media_store.hpp"
 #include "music/offline_index.hpp"
 #include "music/youtube_api.hpp"
 #include "storage/database.hpp"
@@ -16,9 +17,9 @@ namespace kavun::services::music {
 struct Context {
   std::shared_ptr<auth::TokenVerifier> verifier;
   std::shared_ptr<OfflineIndex> offline;
-  std::shared_ptr<YouTubeApi> youtube;  // null: the offline index answers
-  std::filesystem::path media_dir;
-  std::string media_base_url;  // public address of the /media route
+  std::shared_ptr<YouTubeApi> youtube;       // null: the offline index answers
+  std::shared_ptr<media::MediaStore> store;  // where uploads are kept
+  std::string media_base_url;                // public address of the /media route
   std::size_t upload_max_bytes = 0;
   std::shared_ptr<storage::Database> database;  // who stored which upload, for the quota
   std::size_t upload_quota_bytes = 0;           // stored upload bytes per account

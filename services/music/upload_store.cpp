@@ -3,9 +3,6 @@
 #include <openssl/sha.h>
 
 #include <array>
-#include <fstream>
-#include <system_error>
-#include <thread>
 
 #include "media/content_type.hpp"
 
@@ -38,32 +35,14 @@ Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
   return stored;
 }
 
-Status<UploadFailure> write_upload(const std::filesystem::path& media_dir,
-                                   const StoredUpload& stored, const std::string& bytes) {
-  const auto target = media_dir / stored.relative_path;
-  std::error_code error;
-  if (std::filesystem::exists(target, error)) return Done{};
-  std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return fail(UploadFailure{UploadProblem::storage, error.message()});
-  // A name of its own per writer, so two uploads of the same bytes never share a temporary.
-  const auto temporary = target.parent_path() /
-                         (".tmp-" + stored.sha256 + "-" +
-                          std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id())));
-  bool written = false;
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    written = !out.fail();
-  }
-  if (!written) {
-    std::filesystem::remove(temporary, error);
-    return fail(UploadFailure{UploadProblem::storage, "cannot write the file"});
-  }
-  std::filesystem::rename(temporary, target, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return fail(UploadFailure{UploadProblem::storage, "cannot store the file"});
+Status<UploadFailure> write_upload(media::MediaStore& store, const StoredUpload& stored,
+                                   const std::string& bytes) {
+  // The key names the content, so an object of the same size under it is this file.
+  auto held = store.stat(stored.relative_path);
+  if (!held) return fail(UploadFailure{UploadProblem::storage, held.error()});
+  if (*held && (*held)->size == bytes.size()) return Done{};
+  if (auto put = store.put(stored.relative_path, bytes, stored.content_type); !put) {
+    return fail(UploadFailure{UploadProblem::storage, put.error()});
   }
   return Done{};
 }

@@ -1,16 +1,16 @@
 #pragma once
 // Uploaded files, stored by content: "uploads/<first two hex digits>/<sha256>.<extension>"
-// under the media folder. The same bytes always land in the same file, written once through
-// a temporary file and a rename, so a reader never sees half a file.
-#include <filesystem>
+// in the media store (the media folder or an object store). The same bytes always land under
+// the same key, written once and whole, so a reader never sees half a file.
 #include <string>
 
 #include "common/result.hpp"
+#include "media/media_store.hpp"
 
 namespace kavun::services::music {
 
 struct StoredUpload {
-  std::string relative_path;  // below the media folder
+  std::string relative_path;  // the key in the media store, and the path below /media
   std::string sha256;
   std::string content_type;
 };
@@ -26,9 +26,9 @@ struct UploadFailure {
 // their hash, type and place; nothing is written yet.
 Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes);
 
-// Writes the prepared bytes to their place (nothing to do when the file is already there).
-Status<UploadFailure> write_upload(const std::filesystem::path& media_dir,
-                                   const StoredUpload& upload, const std::string& bytes);
+// Writes the prepared bytes to their place (nothing to do when the store holds them already).
+Status<UploadFailure> write_upload(media::MediaStore& store, const StoredUpload& upload,
+                                   const std::string& bytes);
 
 std::string sha256_hex(const std::string& bytes);
 
