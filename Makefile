@@ -4,6 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
 .PHONY: deps ui build run test test-host test-ui test-e2e lint format bench release clean
+.PHONY: cluster-test
 .PHONY: install install-user package
 PREFIX ?= /usr/local
 
@@ -49,6 +50,12 @@ test-e2e: build
 # fixes to the UI.
 format: deps
 	@bash scripts/lint.sh --fix
+
+# Several service instances behind HAProxy over a PostgreSQL primary and standby, with
+# uploads in Swift's S3 API, all on loopback; one instance is killed under load (see
+# services/README.md, "Scaling past one machine"). Installs the cluster's packages first.
+cluster-test: build
+	@bash scripts/cluster/test.sh
 
 bench: build
 	@bash scripts/bench.sh
