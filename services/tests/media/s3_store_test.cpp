@@ -38,7 +38,10 @@ class ObjectStore {
     static ObjectStore store;
     return store;
   }
-  const std::string& unavailable() const { return unavailable_; }
+  // Set when Swift is not installed: the tests skip, saying so.
+  const std::string& missing() const { return missing_; }
+  // Set when it is installed but did not start: the tests fail.
+  const std::string& failure() const { return failure_; }
   S3Location location() const {
     return S3Location{env_.at("KAVUN_S3_ENDPOINT"),      env_.at("KAVUN_S3_REGION"),
                       env_.at("KAVUN_S3_BUCKET"),        "tests/",
@@ -57,7 +60,7 @@ class ObjectStore {
     }
     if (std::system(("bash " + std::string(KAVUN_OBJECT_STORE_SCRIPT) + " available").c_str()) !=
         0) {
-      unavailable_ =
+      missing_ =
           "Swift is not installed (scripts/cluster/install-deps.sh): the S3 media "
           "store is not tested here";
       return;
@@ -66,7 +69,7 @@ class ObjectStore {
         (std::filesystem::temp_directory_path() / ("kavun-s3-test-" + std::to_string(::getpid())))
             .string();
     if (!run("start", own_)) {
-      unavailable_ = "the object store did not start";
+      failure_ = "the object store did not start";
       return;
     }
     env_ = read_env(std::filesystem::path(own_) / "s3.env");
@@ -79,14 +82,16 @@ class ObjectStore {
 
   std::map<std::string, std::string> env_;
   std::string own_;
-  std::string unavailable_;
+  std::string missing_;
+  std::string failure_;
 };
 
 class S3StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& store = ObjectStore::instance();
-    if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+    if (!store.missing().empty()) GTEST_SKIP() << store.missing();
+    ASSERT_EQ(store.failure(), "");
     auto created = S3Store::create(store.location());
     ASSERT_TRUE(created.ok()) << created.error();
     store_ = std::move(*created);
@@ -148,7 +153,8 @@ class S3Uploads : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& store = ObjectStore::instance();
-    if (!store.unavailable().empty()) GTEST_SKIP() << store.unavailable();
+    if (!store.missing().empty()) GTEST_SKIP() << store.missing();
+    ASSERT_EQ(store.failure(), "");
     const auto location = store.location();
     ServiceHarness::Options options;
     options.emulator = true;
@@ -161,7 +167,8 @@ class S3Uploads : public ::testing::Test {
     };
     first_ = std::make_unique<ServiceHarness>(Backend::sqlite, options);
     second_ = std::make_unique<ServiceHarness>(Backend::sqlite, options);
-    if (!first_->unavailable().empty()) GTEST_SKIP() << first_->unavailable();
+    ASSERT_EQ(first_->start_failure(), "");
+    ASSERT_EQ(second_->start_failure(), "");
   }
   std::unique_ptr<ServiceHarness> first_, second_;
 };
