@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
   build-essential cmake pkg-config ninja-build clang-format clang-tidy
-  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
+  libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libepoxy-dev
   nlohmann-json3-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev libasio-dev
   libspdlog-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,6 +20,8 @@ DEB_PACKAGES=(
   clang libclang-rt-14-dev
   # desktop integration: entry and metadata validators, icon rendering, package tools, media keys
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev file fakeroot playerctl x11-utils
+  # the player benchmark's sound server: every browser plays to the same null sink
+  pulseaudio pulseaudio-utils
 )
 
 missing=()
