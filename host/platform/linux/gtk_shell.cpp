@@ -7,6 +7,7 @@
 #include "common/logging.hpp"
 #include "common/url_origin.hpp"
 #include "platform/linux/body_stream.hpp"
+#include "platform/linux/compositing.hpp"
 #include "platform/linux/port_listener.hpp"
 #include "platform/linux/web_context_memory.hpp"
 
@@ -330,12 +331,6 @@ Status<> GtkShell::create_main_window() {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("KAVUN_DEVTOOLS") != nullptr);
-  // Accelerated compositing draws nothing on displays without working GL (Xvfb, remote
-  // sessions); the page is light enough to render in software everywhere unless asked.
-  if (g_getenv("KAVUN_GPU") == nullptr) {
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
 
   g_signal_connect(view_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -381,6 +376,23 @@ Status<> GtkShell::create_main_window() {
                      gtk_main_quit();
                    }),
                    this);
+
+  // Accelerated compositing where the display draws with a graphics card, software drawing
+  // where its OpenGL is a software rasterizer or missing (KAVUN_GPU=1 or 0 decides instead).
+  gtk_widget_realize(window_);
+  const char* forced = g_getenv("KAVUN_GPU");
+  const auto renderer =
+      forced != nullptr ? std::nullopt : display_gl_renderer(gtk_widget_get_window(window_));
+  const auto compositing = choose_compositing(
+      forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, renderer);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   compositing == Compositing::accelerated
+                                                       ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  logging::module("window")->info(
+      "Page drawing: {} (OpenGL renderer: {})",
+      compositing == Compositing::accelerated ? "accelerated" : "software",
+      renderer.value_or(forced != nullptr ? "not probed" : "none"));
 
   if (wanted.html) {
     webkit_web_view_load_html(view_, wanted.html->c_str(), nullptr);

@@ -1,0 +1,63 @@
+#include "platform/linux/compositing.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+
+namespace kavun::platform::linux_shell {
+namespace {
+
+// Renderer names of Mesa's and others' software rasterizers.
+constexpr std::array<std::string_view, 5> kSoftwareRenderers = {
+    "llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"};
+
+bool contains_ignoring_case(std::string_view text, std::string_view part) {
+  const auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
+}
+
+struct GlContextDeleter {
+  void operator()(GdkGLContext* context) const {
+    gdk_gl_context_clear_current();
+    g_object_unref(context);
+  }
+};
+
+}  // namespace
+
+Compositing choose_compositing(std::optional<std::string_view> forced,
+                               std::optional<std::string_view> gl_renderer) {
+  if (forced) return *forced == "0" ? Compositing::software : Compositing::accelerated;
+  if (!gl_renderer || gl_renderer->empty()) return Compositing::software;
+  const bool software = std::any_of(
+      kSoftwareRenderers.begin(), kSoftwareRenderers.end(),
+      [&](std::string_view name) { return contains_ignoring_case(*gl_renderer, name); });
+  return software ? Compositing::software : Compositing::accelerated;
+}
+
+std::optional<std::string> display_gl_renderer(GdkWindow* window) {
+  if (window == nullptr) return std::nullopt;
+  GError* error = nullptr;
+  GdkGLContext* raw = gdk_window_create_gl_context(window, &error);
+  if (raw == nullptr) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  std::unique_ptr<GdkGLContext, GlContextDeleter> context(raw);
+  if (!gdk_gl_context_realize(context.get(), &error)) {
+    g_clear_error(&error);
+    return std::nullopt;
+  }
+  gdk_gl_context_make_current(context.get());
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  if (name == nullptr) return std::nullopt;
+  return std::string(name);
+}
+
+}  // namespace kavun::platform::linux_shell
