@@ -5,6 +5,10 @@
 // sounds through the context: either through the spectrum analyser or straight to the output.
 // Every failure here is swallowed: without audio processing the track still plays, only the
 // spectrum strip stays empty.
+//
+// A running context renders audio all the time, silence included. Once every routed element has
+// been paused for a few seconds (the listener paused, or left for a video), the context is
+// suspended; the next play of a routed element, the engine's start and any gesture resume it.
 
 type AudioContextClass = typeof AudioContext;
 
@@ -14,6 +18,12 @@ let shared: AudioContext | null = null;
 const sourceNodes = new WeakMap<HTMLMediaElement, MediaElementAudioSourceNode>();
 // Contexts whose silent keep-alive tone already runs (in practice the page's single one).
 const keptAlive = new WeakSet<AudioContext>();
+// The routed elements and the context each was routed into, watched for the idle suspension.
+const routed = new Map<HTMLMediaElement, AudioContext>();
+let idleTimer: ReturnType<typeof setTimeout> | null = null;
+
+/** How long every routed element must stay paused before the context is suspended. */
+export const SUSPEND_AFTER_PAUSE_MS = 3000;
 
 function audioContextClass(): AudioContextClass | null {
   if (typeof window === "undefined") return null;
@@ -103,6 +113,33 @@ export function resumeIfSuspended(): void {
   resumeThenAnnounce(context);
 }
 
+function suspendIfIdle(): void {
+  idleTimer = null;
+  const context = getSharedAudioContext();
+  if (!context || context.state !== "running") return;
+  if ([...routed].some(([element, routedInto]) => routedInto === context && !element.paused)) return;
+  try {
+    context.suspend().catch(() => {});
+  } catch {
+    // a context that will not suspend just keeps running
+  }
+}
+
+function watchIdle(element: HTMLMediaElement, context: AudioContext): void {
+  const known = routed.has(element);
+  routed.set(element, context);
+  if (known) return;
+  element.addEventListener("pause", () => {
+    if (idleTimer) clearTimeout(idleTimer);
+    idleTimer = setTimeout(suspendIfIdle, SUSPEND_AFTER_PAUSE_MS);
+  });
+  element.addEventListener("play", () => {
+    if (idleTimer) clearTimeout(idleTimer);
+    idleTimer = null;
+    resumeIfSuspended();
+  });
+}
+
 /**
  * The element's source node (made the first time, reused afterwards), detached from whatever it
  * fed before so the analyser becomes its only listener. Null without a context or when the
@@ -119,6 +156,7 @@ export function takeSourceNode(element: HTMLMediaElement): MediaElementAudioSour
       return null;
     }
     sourceNodes.set(element, node);
+    watchIdle(element, context);
   }
   try {
     node.disconnect();

@@ -1,7 +1,9 @@
 // The spectrum analyser drawn in the strip: an AnalyserNode between the source and the output,
 // read once per animation frame, grouped into semitone bands and painted as bars with a faint
 // mirror below them on a transparent canvas. Loaded on demand by the first strip that needs it.
+// It paints only when a bar moves (see drawPace.ts), so a paused or silent track costs a timer.
 import type { SpectrumSettings } from "./analyserSettings";
+import { initialPace, pace, QUIET_CHECK_MS } from "./drawPace";
 import { bandLevel, barGeometry, semitoneBands, type Band } from "./semitoneBands";
 import type { GradientSpec } from "./trackGradient";
 
@@ -52,6 +54,8 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
   private gradientName = "";
   private fill: CanvasGradient | null = null;
   private frame = 0;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private paceState = initialPace();
   private destroyed = false;
 
   constructor(
@@ -83,24 +87,31 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     this.resize();
     this.resizeObserver = typeof ResizeObserver === "function" ? new ResizeObserver(() => this.resize()) : null;
     this.resizeObserver?.observe(container);
-    this.frame = requestAnimationFrame(this.draw);
+    this.frame = requestAnimationFrame(this.look);
   }
 
   registerGradient(name: string, gradient: GradientSpec): void {
     this.gradients.set(name, gradient);
-    if (name === this.gradientName) this.fill = null;
+    if (name === this.gradientName) this.repaint();
   }
 
   setGradient(name: string): void {
     if (!this.gradients.has(name)) throw new Error(`unknown gradient ${name}`);
     this.gradientName = name;
+    this.repaint();
+  }
+
+  /** The next look paints even when no bar moved (new colours or size). */
+  private repaint(): void {
     this.fill = null;
+    this.paceState = { ...this.paceState, painted: [] };
   }
 
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
     cancelAnimationFrame(this.frame);
+    if (this.timer) clearTimeout(this.timer);
     this.resizeObserver?.disconnect();
     try {
       this.input.disconnect(this.analyser);
@@ -115,7 +126,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     const ratio = window.devicePixelRatio || 1;
     this.canvas.width = Math.max(1, Math.round(this.container.clientWidth * ratio));
     this.canvas.height = Math.max(1, Math.round(this.container.clientHeight * ratio));
-    this.fill = null;
+    this.repaint();
   }
 
   /** Vertical gradient over the bars' height, rebuilt only when the gradient or the size changes. */
@@ -129,27 +140,38 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     return fill;
   }
 
-  private readonly draw = (): void => {
+  /** One look at the analyser: paints when a bar moved, then waits for a frame or a timer. */
+  private readonly look = (): void => {
     if (this.destroyed) return;
-    this.frame = requestAnimationFrame(this.draw);
+    this.timer = null;
     const { width, height } = this.canvas;
-    const { barSpace, reflexRatio, reflexAlpha, fillAlpha } = this.settings;
+    const { barSpace, reflexRatio } = this.settings;
     const geometry = barGeometry(width, height, this.bands.length, barSpace, reflexRatio);
+    this.analyser.getByteFrequencyData(this.bins);
+    const heights = this.bands.map((band) => Math.round(bandLevel(this.bins, band, this.binHz) * geometry.barsHeight));
+    const decision = pace(this.paceState, performance.now(), heights);
+    this.paceState = decision.state;
+    if (decision.paint) this.paint(geometry, heights);
+    if (decision.next === "frame") this.frame = requestAnimationFrame(this.look);
+    else this.timer = setTimeout(this.look, QUIET_CHECK_MS);
+  };
+
+  private paint(geometry: ReturnType<typeof barGeometry>, heights: readonly number[]): void {
+    const { width, height } = this.canvas;
+    const { reflexAlpha, fillAlpha } = this.settings;
     const painter = this.painter;
     painter.clearRect(0, 0, width, height);
     const fill = this.barFill(geometry.barsHeight);
     if (!fill) return;
-    this.analyser.getByteFrequencyData(this.bins);
     painter.globalAlpha = fillAlpha;
     painter.fillStyle = fill;
-    this.bands.forEach((band, index) => {
-      const barHeight = bandLevel(this.bins, band, this.binHz) * geometry.barsHeight;
+    heights.forEach((barHeight, index) => {
       if (barHeight <= 0) return;
       painter.fillRect(index * geometry.slot + geometry.offset, geometry.barsHeight - barHeight, geometry.barWidth, barHeight);
     });
     if (geometry.reflexHeight > 0 && geometry.barsHeight > 0) this.drawReflection(geometry.barsHeight, geometry.reflexHeight, reflexAlpha);
     painter.globalAlpha = 1;
-  };
+  }
 
   /** The bars' area, flipped and squeezed into the strip's lowest part, at low opacity. */
   private drawReflection(barsHeight: number, reflexHeight: number, alpha: number): void {

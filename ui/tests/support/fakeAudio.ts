@@ -36,6 +36,10 @@ export class FakeAudioContext {
     this.state = "running";
   }
 
+  async suspend(): Promise<void> {
+    if (this.state === "running") this.state = "suspended";
+  }
+
   async close(): Promise<void> {
     this.state = "closed";
   }

@@ -2,7 +2,12 @@ import { act, render, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SPECTRUM_SETTINGS } from "../../player/visualizer/analyserSettings";
 import { setAnalyserLoader } from "../../player/visualizer/analyserLoader";
-import { getSharedAudioContext, resumeIfSuspended, resumeVisualizerCtx } from "../../player/visualizer/audioContext";
+import {
+  getSharedAudioContext,
+  resumeIfSuspended,
+  resumeVisualizerCtx,
+  SUSPEND_AFTER_PAUSE_MS,
+} from "../../player/visualizer/audioContext";
 import { trackGradient } from "../../player/visualizer/trackGradient";
 import { VisualizerStrip } from "../../player/visualizer/VisualizerStrip";
 import { FakeAnalyser, FakeAudioContext, type FakeNode } from "../support/fakeAudio";
@@ -145,6 +150,40 @@ describe("visualizer strip", () => {
     expect(FakeAnalyser.made[0].destroyed).toBe(true);
     expect(FakeAnalyser.live()).toHaveLength(0);
     expect([...sourceOf(audio).outputs]).toEqual([context().destination]);
+  });
+
+  it("lets the context sleep while the routed element stays paused, and wakes it when it plays", async () => {
+    await startContext();
+    const audio = document.createElement("audio");
+    let paused = false;
+    Object.defineProperty(audio, "paused", { get: () => paused });
+    audio.play = vi.fn(async () => {});
+    render(<VisualizerStrip audio={audio} accent="#4f46e5" />);
+    await waitFor(() => expect(FakeAnalyser.made).toHaveLength(1));
+
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      paused = true;
+      audio.dispatchEvent(new Event("pause"));
+      vi.advanceTimersByTime(SUSPEND_AFTER_PAUSE_MS - 1);
+      expect(context().state).toBe("running");
+      // A pause between two tracks is followed by a play at once: nothing sleeps.
+      paused = false;
+      audio.dispatchEvent(new Event("play"));
+      vi.advanceTimersByTime(SUSPEND_AFTER_PAUSE_MS);
+      expect(context().state).toBe("running");
+      paused = true;
+      audio.dispatchEvent(new Event("pause"));
+      vi.advanceTimersByTime(SUSPEND_AFTER_PAUSE_MS);
+    } finally {
+      vi.useRealTimers();
+    }
+    await settle();
+    expect(context().state).toBe("suspended");
+    paused = false;
+    audio.dispatchEvent(new Event("play"));
+    await settle();
+    expect(context().state).toBe("running");
   });
 
   it("only swaps the gradient when the accent changes", async () => {

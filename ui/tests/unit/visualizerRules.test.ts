@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { bandLevel, barGeometry, semitoneBands } from "../../player/visualizer/semitoneBands";
 import { accentChannels, trackGradient } from "../../player/visualizer/trackGradient";
+import { initialPace, pace, QUIET_AFTER_MS } from "../../player/visualizer/drawPace";
 
 describe("track gradient", () => {
   it.each([
@@ -60,5 +61,28 @@ describe("bar geometry", () => {
   ])("%d × %d, %d bands", (width, height, count, space, reflex, expected) => {
     const geometry = barGeometry(width, height, count, space, reflex);
     for (const [key, value] of Object.entries(expected)) expect(geometry[key as keyof typeof geometry]).toBeCloseTo(value, 9);
+  });
+});
+
+describe("strip paint pace", () => {
+  const painted = (heights: number[], lastPaint: number, quietSince: number | null = null) => ({ lastPaint, painted: heights, quietSince });
+
+  it.each([
+    ["the first look paints", initialPace(), 0, [0, 0], true, "frame"],
+    ["a moved bar paints once the frame time passed", painted([3, 4], 0), 40, [3, 5], true, "frame"],
+    ["a moved bar waits within the frame time", painted([3, 4], 0), 20, [3, 5], false, "frame"],
+    ["unmoved bars do not paint", painted([3, 4], 0), 100, [3, 4], false, "frame"],
+    ["bars just fallen to zero paint and keep frames", painted([3, 4], 0), 100, [0, 0], true, "frame"],
+    ["bars at zero for a while switch to the slow check", painted([0, 0], 0, 100), 100 + QUIET_AFTER_MS, [0, 0], false, "timer"],
+    ["sound again leaves the slow check", painted([0, 0], 0, 100), 2000, [0, 6], true, "frame"],
+  ] as const)("%s", (_label, state, now, heights, paint, next) => {
+    const decision = pace(state, now, heights);
+    expect([decision.paint, decision.next]).toEqual([paint, next]);
+  });
+
+  it("remembers what it painted and since when the bars rest", () => {
+    const first = pace(initialPace(), 0, [0, 0]);
+    expect(first.state).toEqual({ lastPaint: 0, painted: [0, 0], quietSince: 0 });
+    expect(pace(first.state, 10, [0, 1]).state.quietSince).toBeNull();
   });
 });
