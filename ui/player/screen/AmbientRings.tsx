@@ -20,6 +20,8 @@ export function AmbientRings({ accent, playing }: { accent: string; playing: boo
               top: `calc(50% - ${diameter / 2}px)`,
               border: `1px solid ${accent}${alpha}`,
               animation: playing ? `ambientPulse ${2 + 0.4 * i}s ease-in-out ${0.3 * i}s infinite` : undefined,
+              // With accelerated compositing each pulsing ring is a layer of its own.
+              willChange: playing ? "transform, opacity" : undefined,
             }}
           />
         );

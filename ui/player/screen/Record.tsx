@@ -46,12 +46,14 @@ export function Record({
       data-testid="record"
       aria-label={t(PLAYER_TEXT.playPause)}
       onClick={onClick}
-      className="relative flex items-center justify-center"
+      className="relative flex items-center justify-center rounded-full shadow-2xl"
       style={{ width: diameter, height: diameter }}
     >
+      {/* Only the disc turns: its shadow stays put below it, so a turn repaints just the disc. */}
       <div
-        className="relative flex size-full items-center justify-center overflow-hidden rounded-full shadow-2xl"
+        className="relative flex size-full items-center justify-center overflow-hidden rounded-full"
         style={{
+          willChange: spinning ? "transform" : undefined,
           background: thumbnailUrl
             ? `center / cover no-repeat url(${JSON.stringify(thumbnailUrl)})`
             : "radial-gradient(circle at 35% 35%, #2d2d2d, #111)",
