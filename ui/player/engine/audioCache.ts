@@ -3,7 +3,9 @@
 //  - the browser database "zemora-audio-v1", version 1, object store "blobs" (key: track id,
 //    value: the audio blob), created on first open. Also bounded: the least recently used
 //    entries are deleted past the limit, tracked by a small index in local storage
-//    ("music_audio_index": id → [bytes, last use]) so the database keeps its one store.
+//    ("music_audio_index": id → [bytes, last use]) so the database keeps its one store. A new
+//    entry or an eviction writes the index at once; a mere use is written a little later, with
+//    the uses around it, rather than rewriting the whole index on every play.
 // The database is opened once per page and the open request shared; a failed open is
 // forgotten so the next use tries again. Database errors count as "not found" and are
 // otherwise swallowed: without a database the cache works from memory only.
@@ -14,7 +16,9 @@ export const AUDIO_DB_NAME = "zemora-audio-v1";
 export const AUDIO_DB_VERSION = 1;
 export const AUDIO_STORE = "blobs";
 export const AUDIO_INDEX_KEY = "music_audio_index";
-export const MEMORY_LIMIT_BYTES = 96 * 1024 * 1024;
+/** Enough for the playing track, the next two and a few recent ones; the database keeps the rest. */
+export const MEMORY_LIMIT_BYTES = 32 * 1024 * 1024;
+export const INDEX_WRITE_DELAY_MS = 5000;
 export const DATABASE_LIMIT_BYTES = 2 * 1024 * 1024 * 1024;
 
 export interface AudioCacheOptions {
@@ -53,6 +57,17 @@ export function createAudioCache(options: AudioCacheOptions) {
   let opening: Promise<IDBDatabase> | null = null;
   let index: Index | null = null;
   let pinned = new Set<string>();
+  let indexWrite: ReturnType<typeof setTimeout> | null = null;
+
+  function writeIndex(): void {
+    if (indexWrite) clearTimeout(indexWrite);
+    indexWrite = null;
+    if (index) writeJson(options.storage, AUDIO_INDEX_KEY, index);
+  }
+
+  function writeIndexSoon(): void {
+    indexWrite ??= setTimeout(writeIndex, INDEX_WRITE_DELAY_MS);
+  }
 
   function open(): Promise<IDBDatabase> {
     if (opening) return opening;
@@ -95,8 +110,10 @@ export function createAudioCache(options: AudioCacheOptions) {
 
   function touch(id: string, bytes?: number): void {
     if (!index) return;
-    index[id] = [bytes ?? index[id]?.[0] ?? 0, now()];
-    writeJson(options.storage, AUDIO_INDEX_KEY, index);
+    const known = index[id];
+    index[id] = [bytes ?? known?.[0] ?? 0, now()];
+    if (!known || known[0] !== index[id][0]) writeIndex();
+    else writeIndexSoon();
   }
 
   async function evictStored(db: IDBDatabase): Promise<void> {
@@ -114,14 +131,19 @@ export function createAudioCache(options: AudioCacheOptions) {
     const store = db.transaction(AUDIO_STORE, "readwrite").objectStore(AUDIO_STORE);
     await Promise.all(victims.map((id) => requestResult(store.delete(id)).catch(() => undefined)));
     for (const id of victims) delete index[id];
-    writeJson(options.storage, AUDIO_INDEX_KEY, index);
+    writeIndex();
   }
 
   return {
     getMemory: (id: string): Blob | undefined => memory.get(id),
     hasMemory: (id: string): boolean => memory.has(id),
     putMemory: (id: string, blob: Blob): void => memory.put(id, blob),
+    /** Keeps the blob in memory only when it fits without pushing another one out. */
+    putMemoryIfRoom: (id: string, blob: Blob): void => {
+      if (memory.has(id) || memory.totalBytes + blob.size <= memory.limit) memory.put(id, blob);
+    },
     memoryBytes: (): number => memory.totalBytes,
+    memoryLimit: (): number => memory.limit,
     memoryIds: (): string[] => memory.ids(),
 
     /** Ids that neither level evicts: the playing track and the next two. */
@@ -139,6 +161,17 @@ export function createAudioCache(options: AudioCacheOptions) {
         return value;
       } catch {
         return undefined;
+      }
+    },
+
+    /** Whether the database holds the id, without reading its blob (false on any error). */
+    async hasStored(id: string): Promise<boolean> {
+      try {
+        const db = await open();
+        const key = await requestResult(db.transaction(AUDIO_STORE, "readonly").objectStore(AUDIO_STORE).getKey(id));
+        return key !== undefined;
+      } catch {
+        return false;
       }
     },
 

@@ -38,14 +38,16 @@ export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
   // a track that becomes the playing one while its quiet download runs shows that progress.
   const inflight = new Map<string, { blob: Promise<Blob | null>; watchers: Set<(percent: number) => void> }>();
 
-  function quietDownload(track: Track): Promise<Blob | null> {
+  /** `keep` puts the downloaded blob in memory: always, or only when it fits ("if-room"). */
+  function quietDownload(track: Track, keep: "always" | "if-room" = "always"): Promise<Blob | null> {
     const running = inflight.get(track.id);
     if (running) return running.blob;
     const watchers = new Set<(percent: number) => void>();
     const onProgress = (percent: number) => watchers.forEach((watch) => watch(percent));
     const download = downloadBlob(track.audioUrl, { fetch, onProgress }).then((blob) => {
       if (blob) {
-        cache.putMemory(track.id, blob);
+        if (keep === "always") cache.putMemory(track.id, blob);
+        else cache.putMemoryIfRoom(track.id, blob);
         void cache.putStored(track.id, blob);
       }
       return blob;
@@ -132,8 +134,10 @@ export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
     },
 
     /**
-     * Walks the feed one slide at a time, filling memory and the database: 200 ms between
-     * slides already at hand, 2 s after each download. Stops when `signal` aborts.
+     * Walks the feed one slide at a time, filling the database and, while it has room, memory:
+     * 200 ms between slides already at hand, 2 s after each download. The walk never pushes
+     * other audio out of memory, so a long feed does not churn the memory level. Stops when
+     * `signal` aborts.
      */
     async walk(tracks: readonly Track[], signal: AbortSignal): Promise<void> {
       await sleep(WALK_START_MS, signal);
@@ -142,11 +146,13 @@ export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
         if (!isCacheableWebUrl(track.audioUrl)) continue;
         if (cache.hasMemory(track.id)) {
           await sleep(WALK_SKIP_MS, signal);
-        } else if (await fromStore(track)) {
+        } else if (await cache.hasStored(track.id)) {
+          const stored = cache.memoryBytes() < cache.memoryLimit() ? await cache.getStored(track.id) : undefined;
+          if (stored) cache.putMemoryIfRoom(track.id, stored);
           await sleep(WALK_SKIP_MS, signal);
         } else {
           if (signal.aborted) return;
-          await quietDownload(track);
+          await quietDownload(track, "if-room");
           await sleep(WALK_DOWNLOAD_MS, signal);
         }
       }

@@ -8,6 +8,10 @@ export class BlobLru {
 
   constructor(private readonly limitBytes: number) {}
 
+  get limit(): number {
+    return this.limitBytes;
+  }
+
   get(id: string): Blob | undefined {
     const blob = this.entries.get(id);
     if (blob) {

@@ -1,8 +1,9 @@
 // The audio cache: byte-bounded memory with pinned tracks, and the browser database with its
 // own bound, a shared open request, and a failed open that is tried again.
 import { IDBFactory } from "fake-indexeddb";
-import { describe, expect, it } from "vitest";
-import { AUDIO_DB_NAME, AUDIO_INDEX_KEY, AUDIO_STORE, createAudioCache } from "../../player/engine/audioCache";
+import { describe, expect, it, vi } from "vitest";
+import { AUDIO_DB_NAME, AUDIO_INDEX_KEY, AUDIO_STORE, createAudioCache, INDEX_WRITE_DELAY_MS } from "../../player/engine/audioCache";
+import { createAudioSources } from "../../player/engine/audioSources";
 import { BlobLru } from "../../player/engine/memoryLru";
 import type { KeyValueStore } from "../../shared/storage";
 
@@ -129,5 +130,49 @@ describe("database level", () => {
     expect([...db.objectStoreNames]).toEqual([AUDIO_STORE]);
     expect(db.version).toBe(1);
     db.close();
+  });
+});
+
+describe("a long session", () => {
+  it("writes the size index at once for new entries, and a play's use only a little later", async () => {
+    const storage = memoryStorage();
+    let writes = 0;
+    const counting = { ...storage, setItem: (key: string, value: string) => (writes++, storage.setItem(key, value)) };
+    const cache = createAudioCache({ indexedDB: new IDBFactory(), storage: counting });
+    await cache.getStored("none");
+    const opened = writes;
+    await cache.putStored("a", blob(10));
+    expect(writes).toBe(opened + 1);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      for (let i = 0; i < 20; i++) await cache.getStored("a");
+      expect(writes).toBe(opened + 1);
+      vi.advanceTimersByTime(INDEX_WRITE_DELAY_MS);
+      expect(writes).toBe(opened + 2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("walks a long feed into the database without pushing other audio out of memory", async () => {
+    const indexedDB = new IDBFactory();
+    const storage = memoryStorage();
+    const seed = createAudioCache({ indexedDB, storage });
+    const ids = ["1", "2", "3", "4", "5", "6"];
+    for (const id of ids) await seed.putStored(id, blob(100));
+    const cache = createAudioCache({ indexedDB, storage, memoryLimitBytes: 250 });
+    cache.putMemory("playing", blob(100));
+    const sources = createAudioSources({ cache, fetch: () => Promise.reject(new Error("offline")) });
+    const tracks = ids.map((id) => ({ id, title: id, audioUrl: `http://127.0.0.1:9/${id}.mp3` }));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const walk = sources.walk(tracks, new AbortController().signal);
+      for (let i = 0; i < 40; i++) await vi.advanceTimersByTimeAsync(500);
+      await walk;
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(cache.memoryIds()).toEqual(["playing", "1"]);
+    expect(cache.memoryBytes()).toBeLessThanOrEqual(250);
   });
 });
