@@ -73,9 +73,10 @@ class PlayerPlaybackTest : public ::testing::Test {
   void SetUp() override {
     if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
     if (!fs::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
-    if (port_answers(LocalServices::kPort)) {
-      GTEST_SKIP() << "port 8787 is taken; stop whatever listens there to run the playback tests";
-    }
+    // The built UI names kavun-services at 8787: wait for a suite before to let it go, then fail.
+    ASSERT_TRUE(wait_until_free(LocalServices::kPort, 2min))
+        << "port 8787 stayed taken for two minutes (a running kavun-services or `make run`?); "
+           "stop whatever listens there to run the playback tests";
     fs::create_directories(home());
     services_ = std::make_unique<LocalServices>(ensure_demo_media(), scratch_.path() / "services");
     bus_ = std::make_unique<SessionBus>(scratch_.path());

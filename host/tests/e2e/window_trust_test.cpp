@@ -44,6 +44,11 @@ Json call_bridge(WebDriverSession& session, const std::string& command) {
   return Json::parse(envelope.get<std::string>());
 }
 
+// The program always serves 3001, so these tests wait for it to be free and then fail.
+constexpr const char* kPortTaken =
+    "port 3001 stayed taken for two minutes (a running kavun-music or `make run`?); stop "
+    "whatever listens there to run the window trust tests";
+
 // A program that is not Kavun Music, listening on 127.0.0.1:3001 and counting what it gets.
 class StandInOnPort3001 {
  public:
@@ -97,8 +102,9 @@ class WindowTrustTest : public ::testing::Test {
 };
 
 TEST_F(WindowTrustTest, AnotherProgramOnPort3001GetsNothingAndTheWindowSaysSo) {
+  ASSERT_TRUE(wait_until_free(3001, 2min)) << kPortTaken;
   StandInOnPort3001 stand_in;
-  if (!stand_in.bound()) GTEST_SKIP() << "port 3001 is busy here";
+  ASSERT_TRUE(stand_in.bound()) << kPortTaken;
   const auto song = home_.write("Music/song.mp3", "ID3-song-bytes");
   WebDriverSession session(kProgram, environment(home_), home_.path() / "driver.log");
 
@@ -122,11 +128,9 @@ TEST_F(WindowTrustTest, AnotherProgramOnPort3001GetsNothingAndTheWindowSaysSo) {
   EXPECT_EQ(stand_in.requests(), 0);
 }
 
-// Waits until port 3001 is free, as the program of a test before leaves it.
-bool port_3001_free() {
-  for (int i = 0; i < 100 && port_answers(3001); ++i) std::this_thread::sleep_for(100ms);
-  return !port_answers(3001);
-}
+// Waits until port 3001 is free, as the program of a test before (or one a developer left
+// running) leaves it.
+bool port_3001_free() { return wait_until_free(3001, 2min); }
 
 bool wait_for_port_3001(ChildProcess& program) {
   for (int i = 0; i < 300 && !port_answers(3001) && program.running(); ++i) {
@@ -139,7 +143,7 @@ bool wait_for_port_3001(ChildProcess& program) {
 constexpr const char* kNoSessionBus = "unix:path=/nonexistent/kavun-no-session-bus";
 
 TEST_F(WindowTrustTest, ASecondStartShowsTheFirstInstancesWindowAndEnds) {
-  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ASSERT_TRUE(port_3001_free()) << kPortTaken;
   ScratchDir bus_folder;
   SessionBus bus(bus_folder.path());
   ScratchDir first_home;
@@ -177,7 +181,7 @@ TEST_F(WindowTrustTest, ASecondStartShowsTheFirstInstancesWindowAndEnds) {
 }
 
 TEST_F(WindowTrustTest, WithoutASessionBusASecondInstanceShowsTheRunningInstancesPage) {
-  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ASSERT_TRUE(port_3001_free()) << kPortTaken;
   ScratchDir first_home;
   auto first_variables = environment(first_home);
   first_variables["DBUS_SESSION_BUS_ADDRESS"] = kNoSessionBus;
@@ -217,7 +221,7 @@ TEST_F(WindowTrustTest, WithoutASessionBusASecondInstanceShowsTheRunningInstance
 // to the port check another program) still holds the UI port: the new one takes the instance's
 // name over, the old one ends, and the new window shows the UI, not the port error page.
 TEST_F(WindowTrustTest, TheProgramStartedAfterAnUpdateTakesOverFromTheOldOne) {
-  if (!port_3001_free()) GTEST_SKIP() << "port 3001 is busy here";
+  ASSERT_TRUE(port_3001_free()) << kPortTaken;
   ScratchDir bus_folder;
   SessionBus bus(bus_folder.path());
   ScratchDir old_home;

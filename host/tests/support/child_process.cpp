@@ -89,6 +89,15 @@ bool port_answers(unsigned short port) {
   return connected;
 }
 
+bool wait_until_free(unsigned short port, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (port_answers(port)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return true;
+}
+
 CommandOutput run_to_end(const std::filesystem::path& program, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment,
                          std::chrono::milliseconds limit) {

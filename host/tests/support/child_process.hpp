@@ -39,6 +39,11 @@ unsigned short free_port();
 // True when something accepts connections on 127.0.0.1:`port`.
 bool port_answers(unsigned short port);
 
+// Waits up to `limit` until nothing answers on 127.0.0.1:`port` (a suite before, or a program a
+// developer left running, letting it go); false when it stayed taken. Tests that need one of
+// the fixed ports then fail and say which; they never skip.
+bool wait_until_free(unsigned short port, std::chrono::seconds limit);
+
 struct CommandOutput {
   std::optional<int> status;  // nothing when it ran past its limit (it is then ended)
   std::string text;           // standard output and error together

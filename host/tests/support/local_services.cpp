@@ -23,13 +23,18 @@ LocalServices::LocalServices(const fs::path& media_dir, const fs::path& folder,
   process_ =
       std::make_unique<ChildProcess>(fs::path(KAVUN_BUILD_DIR) / "kavun-services", args,
                                      std::map<std::string, std::string>{}, folder / "services.log");
+  // Ready when this process says it listens and the port answers: an answer alone may come from
+  // another program holding the port, while this one failed to bind and ended.
+  const std::string listening = "listening on 127.0.0.1:" + std::to_string(kPort);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (true) {
     httplib::Client probe("127.0.0.1", kPort);
-    if (auto reply = probe.Get("/"); reply) return;
+    if (read_file(folder / "services.log").find(listening) != std::string::npos && probe.Get("/")) {
+      return;
+    }
     if (!process_->running() || std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("kavun-services did not start: " +
-                               read_file(folder / "services.log"));
+      throw std::runtime_error("kavun-services did not start on port " + std::to_string(kPort) +
+                               ": " + read_file(folder / "services.log"));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
