@@ -121,20 +121,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Sends the head and the shared body, then the file body if there is one. Most answers fit
   // in the socket's buffer and are written here at once, with no time-out or handler to set
-  // up; what the socket does not take goes out in one write within the write time-out.
+  // up; what the socket does not take goes out as the client reads it.
   void send_memory() {
     asio::error_code error;
     while (sent_ < unsent_total() && !error) sent_ += socket_.write_some(unsent(), error);
     if (sent_ == unsent_total()) return memory_sent();
     // A client that went away is not an error of the server's.
     if (error != asio::error::would_block) return close();
+    send_memory_rest();
+  }
+
+  // Writes what the socket did not take, one system call at a time; the write time-out counts
+  // from the last progress, so a reader that keeps taking bytes is never cut off mid-answer.
+  void send_memory_rest() {
     arm_write_timer();
-    asio::async_write(socket_, unsent(), large_writes,
-                      [self = shared_from_this()](const asio::error_code& error, size_t written) {
-                        if (error) return self->close();
-                        self->sent_ += written;
-                        self->memory_sent();
-                      });
+    socket_.async_write_some(
+        unsent(), [self = shared_from_this()](const asio::error_code& error, size_t written) {
+          if (error) return self->close();
+          self->sent_ += written;
+          if (self->sent_ < self->unsent_total()) return self->send_memory_rest();
+          self->memory_sent();
+        });
   }
 
   [[nodiscard]] size_t unsent_total() const { return head_.size() + body_.bytes.size(); }
@@ -152,12 +159,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     send_file_piece();
   }
 
-  // Lets each system call take as much as the socket accepts instead of asio's 64 KiB.
-  static size_t large_writes(const asio::error_code& error, size_t) {
-    return error ? 0 : size_t{4} << 20;
-  }
-
-  // Every write must be taken by the client within the write time-out.
+  // Each write must make progress within the write time-out.
   void arm_write_timer() {
     timer_.expires_after(options_.write_timeout);
     timer_.async_wait([self = shared_from_this()](const asio::error_code& error) {

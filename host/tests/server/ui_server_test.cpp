@@ -146,6 +146,10 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
   ASSERT_TRUE(port);
   asio::io_context io;
   tcp::socket stalled(io);
+  // A small, fixed receive buffer: with the kernel's autotuning the loopback buffers may grow
+  // to hold the whole body, and the server would never have to wait for this reader.
+  stalled.open(tcp::v4());
+  stalled.set_option(asio::socket_base::receive_buffer_size(64 * 1024));
   stalled.connect({asio::ip::make_address("127.0.0.1"), *port});
   asio::write(stalled, asio::buffer(std::string("GET / HTTP/1.1\r\n\r\n")));
   std::this_thread::sleep_for(std::chrono::seconds(1));  // well past the write time-out
