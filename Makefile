@@ -84,6 +84,14 @@ package: build
 # Coverage-guided fuzzing of the parsers of outside input, in its own clang build (build-fuzz/);
 # not part of `make test` (see fuzz/README.md).
 FUZZ_SECONDS ?= 20
+# A long seeded walk of what a person does with the player in the real window; a fresh seed
+# each run unless KAVUN_SIM_SEED is given, printed to replay.
+SOAK_STEPS ?= 3000
+.PHONY: soak
+soak: build
+	@KAVUN_SIM_STEPS=$(SOAK_STEPS) KAVUN_SIM_SEED=$${KAVUN_SIM_SEED:-$$(date +%s)} \
+	  BUILD_DIR=$(BUILD_DIR) bash scripts/soak.sh
+
 .PHONY: fuzz
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz.sh
