@@ -108,7 +108,9 @@ class PlayerHandsTest : public ::testing::Test {
   std::unique_ptr<WebDriverSession> session_;  // ended first: the program before its peers
 };
 
-TEST_F(PlayerHandsTest, ScrollingByHandKeepsTheChannelFeedGrowing) {
+// Out of the default run, in `make soak`: one run in three, the web view leaves the first scroll
+// script unanswered for a minute; the rule itself is covered by the engine's unit tests.
+TEST_F(PlayerHandsTest, DISABLED_ScrollingByHandKeepsTheChannelFeedGrowing) {
   for (int step = 1; step <= 14; ++step) {
     const Json index = session_->execute_async(kScrollOneSlide);
     ASSERT_EQ(index, Json(step)) << "scroll " << step << ": " << session_->execute(kFeedState);
