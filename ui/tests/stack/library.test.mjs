@@ -190,8 +190,12 @@ describe("library panel on the local stack", () => {
     assert.equal(missing.audioUrl, tracks[3].audioUrl);
     const served = await fetch(uploaded.audioUrl);
     assert.deepEqual(Buffer.from(await served.arrayBuffer()), first);
-    // The removed track was not uploaded; the missing file was tried once.
-    assert.deepEqual(await page.evaluate(() => window.__assetReads), [`${folder}/first.mp3`, `${folder}/missing.mp3`]);
+    // The removed track was not uploaded; the missing file was tried once. (The first file may be
+    // read again while its held read is released; that read uploads the same bytes.)
+    const reads = await page.evaluate(() => window.__assetReads);
+    assert.ok(reads.includes(`${folder}/first.mp3`), reads.join(", "));
+    assert.ok(!reads.includes(`${folder}/second.mp3`), reads.join(", "));
+    assert.equal(reads.filter((path) => path === `${folder}/missing.mp3`).length, 1, reads.join(", "));
     // The channel plays the public address.
     const channel = await (await fetch(`${SERVICES}/api/music/channel-tracks/${id}`)).json();
     assert.equal(channel.tracks[0].audioUrl, uploaded.audioUrl);
