@@ -75,6 +75,22 @@ bool set_cache_headers(const httplib::Request& request, httplib::Response& respo
 // Bytes read from the store per request to it while an answer streams.
 constexpr std::size_t kStoreChunk = 1024 * 1024;
 
+// Replaces the asked ranges by ones bounded to the size: httplib answers from the request's
+// ranges once the handler returns, taking their ends as written, so a range past the end would
+// announce bytes the file does not hold (the request is the server's own object, handed to
+// handlers as const). False, with a 416 answered, when no asked range can be served.
+bool bound_asked_ranges(const httplib::Request& request, httplib::Response& response,
+                        std::uintmax_t size) {
+  const auto ranges = served_ranges(request.ranges, size);
+  if (!ranges) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return false;
+  }
+  const_cast<httplib::Request&>(request).ranges = *ranges;
+  return true;
+}
+
 // An upload kept in the object store: its key names its content, so the tag is the hash and
 // the type follows the extension.
 void serve_stored(const httplib::Request& request, httplib::Response& response,
@@ -97,13 +113,7 @@ void serve_stored(const httplib::Request& request, httplib::Response& response,
   const auto size = (*held)->size;
   const auto name = std::filesystem::path(relative);
   if (set_cache_headers(request, response, relative, "\"" + name.stem().string() + "\"")) return;
-  const auto ranges = served_ranges(request.ranges, size);
-  if (!ranges) {
-    response.status = 416;
-    response.set_header("Content-Range", "bytes */" + std::to_string(size));
-    return;
-  }
-  const_cast<httplib::Request&>(request).ranges = *ranges;
+  if (!bound_asked_ranges(request, response, size)) return;
   response.set_content_provider(
       size, content_type_of(relative, ""),
       [store, relative](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
@@ -140,16 +150,7 @@ void serve_file(const httplib::Request& request, httplib::Response& response,
   head.resize(static_cast<std::size_t>(in->gcount()));
   in->clear();
   if (set_cache_headers(request, response, relative, entity_tag(*file, relative, size))) return;
-  const auto ranges = served_ranges(request.ranges, size);
-  if (!ranges) {
-    response.status = 416;
-    response.set_header("Content-Range", "bytes */" + std::to_string(size));
-    return;
-  }
-  // httplib answers from the request's ranges once this handler returns, taking their ends as
-  // written: a range past the end would announce bytes the file does not hold. The request is
-  // the server's own object (handed here as const), so the bounded ranges replace the asked.
-  const_cast<httplib::Request&>(request).ranges = *ranges;
+  if (!bound_asked_ranges(request, response, size)) return;
   // httplib answers a Range header through the provider (206 with Content-Range), so only the
   // asked bytes are read from the disk.
   response.set_content_provider(

@@ -1,32 +1,19 @@
 #include "media/s3_store.hpp"
 
 #include <curl/curl.h>
-#include <openssl/sha.h>
 
-#include <array>
 #include <fstream>
 #include <mutex>
 
 #include "common/loopback.hpp"
 #include "common/percent_encoding.hpp"
+#include "media/sha256_hex.hpp"
 
 namespace kavun::services::media {
 namespace {
 
 constexpr long kConnectSeconds = 5;
 constexpr long kTransferSeconds = 120;
-
-std::string sha256_hex(const std::string& bytes) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
-  static const char* kHex = "0123456789abcdef";
-  std::string text;
-  for (const unsigned char byte : digest) {
-    text.push_back(kHex[byte >> 4]);
-    text.push_back(kHex[byte & 0x0F]);
-  }
-  return text;
-}
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);

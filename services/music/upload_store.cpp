@@ -1,24 +1,9 @@
 #include "music/upload_store.hpp"
 
-#include <openssl/sha.h>
-
-#include <array>
-
 #include "media/content_type.hpp"
+#include "media/sha256_hex.hpp"
 
 namespace kavun::services::music {
-
-std::string sha256_hex(const std::string& bytes) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data());
-  static const char* kHex = "0123456789abcdef";
-  std::string text;
-  for (const unsigned char byte : digest) {
-    text.push_back(kHex[byte >> 4]);
-    text.push_back(kHex[byte & 0x0F]);
-  }
-  return text;
-}
 
 Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
   const auto sniffed = media::sniff_audio_video(std::string_view(bytes).substr(0, 16));
@@ -28,7 +13,7 @@ Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
                               "WebM audio"});
   }
   StoredUpload stored;
-  stored.sha256 = sha256_hex(bytes);
+  stored.sha256 = media::sha256_hex(bytes);
   stored.content_type = sniffed->type;
   stored.relative_path = "uploads/" + stored.sha256.substr(0, 2) + "/" + stored.sha256 + "." +
                          std::string(sniffed->extension);

@@ -30,6 +30,4 @@ Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes);
 Status<UploadFailure> write_upload(media::MediaStore& store, const StoredUpload& upload,
                                    const std::string& bytes);
 
-std::string sha256_hex(const std::string& bytes);
-
 }  // namespace kavun::services::music
