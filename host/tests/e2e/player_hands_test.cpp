@@ -8,11 +8,9 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/child_process.hpp"
-#include "tests/support/local_services.hpp"
 #include "tests/support/player_session.hpp"
+#include "tests/support/player_world.hpp"
 #include "tests/support/scratch_dir.hpp"
-#include "tests/support/session_bus.hpp"
 #include "tests/support/webdriver.hpp"
 
 namespace kavun::testing {
@@ -22,7 +20,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-const fs::path kProgram = fs::path(KAVUN_BUILD_DIR) / "kavun-music";
 constexpr const char* kAudio = "audio[data-kavun-audio]";
 
 constexpr const char* kFeedState = R"JS(
@@ -65,47 +62,18 @@ setTimeout(() => done({
 class PlayerHandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!display_available()) GTEST_SKIP() << "no display (run the suite under xvfb-run)";
-    if (!fs::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
-    // The built UI names kavun-services at 8787: wait for a suite before to let it go, then fail.
-    ASSERT_TRUE(wait_until_free(LocalServices::kPort, 2min))
-        << "port 8787 stayed taken for two minutes (a running kavun-services or `make run`?); "
-           "stop whatever listens there to run the player tests";
-    fs::create_directories(home());
-    services_ = std::make_unique<LocalServices>(ensure_demo_media(), scratch_.path() / "services");
-    bus_ = std::make_unique<SessionBus>(scratch_.path());
-    session_ = start_player_session(kProgram, scratch_home_environment(home(), bus_->address()),
-                                    scratch_.path() / "driver.log");
-    ASSERT_TRUE(session_) << "the player engine did not start: "
-                          << read_file(scratch_.path() / "driver.log");
-    ASSERT_TRUE(
-        session_->wait_until("return window.__kavunPlayer.store.get().slides.length >= 8;", 30s))
-        << "the channel's first batch did not arrive";
+    if (const auto why = player_world_unavailable(); !why.empty()) GTEST_SKIP() << why;
+    world_ = std::make_unique<PlayerWorld>(scratch_.path());
+    session_ = &world_->session();
   }
 
-  [[nodiscard]] fs::path home() const { return scratch_.path() / "home"; }
-
-  // The media player entries on the private bus.
-  [[nodiscard]] std::vector<std::string> media_players() const {
-    std::vector<std::string> found;
-    for (const auto& name : bus_->names()) {
-      if (name.starts_with("org.mpris.MediaPlayer2.")) found.push_back(name);
-    }
-    return found;
-  }
-
-  void call_players(const std::string& method) const {
-    for (const auto& name : media_players()) {
-      (void)bus_->gdbus({"call", "--session", "--dest", name, "--object-path",
-                         "/org/mpris/MediaPlayer2", "--method",
-                         "org.mpris.MediaPlayer2.Player." + method});
-    }
-  }
+  [[nodiscard]] fs::path home() const { return world_->home(); }
+  [[nodiscard]] std::vector<std::string> media_players() const { return world_->media_players(); }
+  void call_players(const std::string& method) const { world_->call_players(method); }
 
   ScratchDir scratch_;
-  std::unique_ptr<LocalServices> services_;
-  std::unique_ptr<SessionBus> bus_;
-  std::unique_ptr<WebDriverSession> session_;  // ended first: the program before its peers
+  std::unique_ptr<PlayerWorld> world_;
+  WebDriverSession* session_ = nullptr;  // the world's
 };
 
 // Out of the default run, in `make soak`: one run in three, the web view leaves the first scroll
