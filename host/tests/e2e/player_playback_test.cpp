@@ -180,6 +180,9 @@ TEST_F(PlayerPlaybackTest, CatalogueTracksPlayFromTheLocalStackOneAfterAnother) 
     ASSERT_TRUE(index.is_number()) << "the player did not move on after change " << change - 1;
     playback = await_playback(kAudio);
     EXPECT_EQ(playback.value("playing", false), true) << "change " << change << playback.dump();
+    // Heard, not only playing: the element that took over is neither muted nor at volume 0.
+    EXPECT_EQ(playback.value("muted", true), false) << "change " << change << playback.dump();
+    EXPECT_GT(playback.value("volume", 0.0), 0.0) << "change " << change << playback.dump();
     EXPECT_NE(playback.value("src", ""), previous_src) << "change " << change;
   }
 

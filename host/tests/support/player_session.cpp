@@ -12,7 +12,7 @@ let first = null;
 const look = () => {
   const el = document.querySelector(selector);
   const seen = el ? { src: el.currentSrc, error: el.error ? el.error.code : null, paused: el.paused,
-                      time: el.currentTime } : { missing: true };
+                      muted: el.muted, volume: el.volume, time: el.currentTime } : { missing: true };
   if (el && !el.error && !el.paused && el.currentSrc !== previous) {
     if (first === null) first = el.currentTime;
     else if (el.currentTime > first + 0.5) return done({ playing: true, ...seen });

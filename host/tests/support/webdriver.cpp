@@ -1,6 +1,8 @@
 #include "tests/support/webdriver.hpp"
 
 #include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -18,7 +20,7 @@ bool display_available() {
 WebDriverSession::WebDriverSession(const std::filesystem::path& program,
                                    const std::map<std::string, std::string>& environment,
                                    const std::filesystem::path& log_file)
-    : port_(free_port()) {
+    : port_(free_port()), log_file_(log_file) {
   auto variables = environment;
   if (!variables.contains("DBUS_SESSION_BUS_ADDRESS")) {
     const auto folder = log_file.parent_path() / (log_file.filename().string() + ".bus");
@@ -64,10 +66,28 @@ Json WebDriverSession::request(const std::string& method, const std::string& pat
                            : method == "DELETE"
                                ? client.Delete(path)
                                : client.Post(path, body.dump(), "application/json");
-  if (!result) throw std::runtime_error("WebDriver request failed: " + path);
+  if (!result) {
+    throw std::runtime_error("WebDriver request failed: " + path + " (" +
+                             httplib::to_string(result.error()) + "); the program's log ends:\n" +
+                             log_tail());
+  }
   const Json reply = Json::parse(result->body, nullptr, false);
   if (result->status != 200) throw std::runtime_error("WebDriver " + path + ": " + result->body);
   return reply.is_object() && reply.contains("value") ? reply["value"] : reply;
+}
+
+// The last lines of the driver's log, where the program's own messages go: what it was doing
+// when the driver stopped answering.
+std::string WebDriverSession::log_tail() const {
+  std::ifstream in(log_file_);
+  std::deque<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+    if (lines.size() > 30) lines.pop_front();
+  }
+  std::string tail;
+  for (const auto& line : lines) tail += line + "\n";
+  return tail;
 }
 
 Json WebDriverSession::execute(const std::string& script, const Json& args) {

@@ -42,8 +42,10 @@ class WebDriverSession {
  private:
   nlohmann::json request(const std::string& method, const std::string& path,
                          const nlohmann::json& body);
+  [[nodiscard]] std::string log_tail() const;
 
   unsigned short port_;
+  std::filesystem::path log_file_;  // the driver's and the program's output
   // The program's own session bus, unless the test names one: an instance of an earlier test
   // still ending must not be taken for a running instance of this one.
   std::unique_ptr<SessionBus> bus_;

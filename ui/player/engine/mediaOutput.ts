@@ -120,6 +120,12 @@ export function createMediaOutput(options: MediaOutputOptions) {
         clearStandby(); // not taken; the track loads the usual way when its turn comes
       }
     });
+    // The player mutes by volume, never through `muted`. The media pipeline can report a
+    // muted stream on its own (seen when the standby element takes over), which silences the
+    // track and hides it from the desktop's sound menu: the element is unmuted again.
+    listen(element, "volumechange", () => {
+      if (element.muted) element.muted = false;
+    });
     listen(element, "playing", () => {
       if (!speaks()) return;
       store.set({ needsTap: false });
@@ -160,6 +166,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     const element = heldElement();
     if (!element) return;
     if (element === audio) options.resumeAudioContext();
+    element.muted = false;
     if (fadeIn) {
       stopFade();
       element.volume = 0;
