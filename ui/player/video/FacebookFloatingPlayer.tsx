@@ -15,6 +15,7 @@ export function FacebookFloatingPlayer({ players, cardBox }: { players: Embedded
   const { facebook, expanded: expandedStore } = players;
   const address = useStoreSlice(facebook.view, (v) => v.address);
   const hidden = useStoreSlice(facebook.view, (v) => v.hidden);
+  const load = useStoreSlice(facebook.view, (v) => v.load);
   const expanded = useStoreSlice(expandedStore, (v) => v.expanded);
   const frameRef = useCallback((frame: HTMLIFrameElement | null) => facebook.attachFrame(frame), [facebook]);
   const activeIsFacebook = usePlayerState((s) => s.view === "library" && slideVideo(s.slides[s.activeIndex]).facebookId !== null);
@@ -31,6 +32,7 @@ export function FacebookFloatingPlayer({ players, cardBox }: { players: Embedded
       blackBackground
     >
       <iframe
+        key={load}
         ref={frameRef}
         title={t(VIDEO_TEXT.facebookPlayer)}
         src={address}

@@ -15,12 +15,16 @@ export interface FacebookView {
   hidden: boolean;
   /** Counts stops and starts with sound: the active slide is activated afresh after each. */
   generation: number;
+  /** Counts loads of the frame: a new count is a fresh frame even for the same address. */
+  load: number;
 }
 
 export interface FacebookVideo {
   facebookId: string;
   isReel: boolean;
   durationSec: number;
+  /** The engine's activation count: a new one plays the video from its start, even the same id. */
+  activation?: number;
 }
 
 export interface FacebookControllerDeps {
@@ -40,10 +44,11 @@ export interface FacebookController {
 }
 
 export function createFacebookController(deps: FacebookControllerDeps): FacebookController {
-  const view = createStore<FacebookView>({ address: null, hidden: false, generation: 0 });
+  const view = createStore<FacebookView>({ address: null, hidden: false, generation: 0, load: 0 });
   const timers = createTimerGroup();
   const removal = createTimerGroup();
   let videoId: string | null = null;
+  let lastActivation: number | undefined;
   let frame: Pick<HTMLIFrameElement, "contentWindow"> | null = null;
   let stopListening: (() => void) | null = null;
 
@@ -56,9 +61,15 @@ export function createFacebookController(deps: FacebookControllerDeps): Facebook
   function activate(video: FacebookVideo) {
     deactivate();
     removal.cancelAll();
+    const fresh = video.activation !== undefined && lastActivation !== undefined && video.activation !== lastActivation;
+    lastActivation = video.activation;
     if (video.facebookId !== videoId) {
       videoId = video.facebookId;
       view.set({ address: facebookPluginUrl(video.facebookId, video.isReel, true) });
+    } else if (fresh) {
+      // The same video again (a one-slide feed wrapping round, the same track next): the plugin
+      // offers no command to start over, so the frame is loaded afresh.
+      view.set((s) => ({ load: s.load + 1 }));
     }
     view.set({ hidden: false });
     let ended = false;

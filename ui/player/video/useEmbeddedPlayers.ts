@@ -58,7 +58,7 @@ function useFacebookActivation({ facebook }: EmbeddedPlayers, video: ReturnType<
       facebook.leave();
       return;
     }
-    facebook.activate({ facebookId, isReel: facebookIsReel, durationSec });
+    facebook.activate({ facebookId, isReel: facebookIsReel, durationSec, activation });
     return () => facebook.deactivate();
   }, [facebook, facebookId, facebookIsReel, durationSec, inFeed, generation, activation]);
 }

@@ -207,6 +207,19 @@ describe("Facebook player", () => {
     expect(controller.view.get()).toMatchObject({ address: null, hidden: false });
   });
 
+  it("loads the frame afresh at a fresh activation of the same video, and only then", () => {
+    const { controller, onEnded, bus } = facebookSetUp();
+    controller.activate({ facebookId: "only", isReel: false, durationSec: 0, activation: 1 });
+    const first = controller.view.get();
+    controller.activate({ facebookId: "only", isReel: false, durationSec: 0, activation: 1 });
+    expect(controller.view.get().load).toBe(first.load); // a re-render, not a new activation
+    bus.send(FB, "video ended");
+    vi.advanceTimersByTime(600);
+    expect(onEnded).toHaveBeenCalledTimes(1);
+    controller.activate({ facebookId: "only", isReel: false, durationSec: 0, activation: 2 });
+    expect(controller.view.get()).toMatchObject({ address: first.address, hidden: false, load: first.load + 1 });
+  });
+
   it("starts with sound when a playlist opens on it, and keeps that address", () => {
     const { controller, onEnded, bus } = facebookSetUp();
     controller.stop();
