@@ -76,15 +76,29 @@ class PlayerHandsTest : public ::testing::Test {
   WebDriverSession* session_ = nullptr;  // the world's
 };
 
-// Out of the default run, in `make soak`: one run in three, the web view leaves the first scroll
-// script unanswered for a minute; the rule itself is covered by the engine's unit tests.
-TEST_F(PlayerHandsTest, DISABLED_ScrollingByHandKeepsTheChannelFeedGrowing) {
+TEST_F(PlayerHandsTest, ScrollingByHandKeepsTheChannelFeedGrowing) {
   for (int step = 1; step <= 14; ++step) {
     const Json index = session_->execute_async(kScrollOneSlide);
     ASSERT_EQ(index, Json(step)) << "scroll " << step << ": " << session_->execute(kFeedState);
   }
   const Json state = session_->execute(kFeedState);
   EXPECT_GE(state.at("count").get<int>(), 17) << state.dump();
+}
+
+// Tracks changed faster than the media pipeline starts them: the page keeps answering and the
+// last track chosen plays. (A source torn down while its pipeline still works out its type can
+// lock the web view's pipeline, and the page with it, for good.)
+TEST_F(PlayerHandsTest, ChangingTracksFasterThanTheyStartNeverFreezesThePage) {
+  // Next, again and again: each track is already in memory ahead, so its source is given to
+  // the element at once and torn down again while it starts.
+  for (int change = 1; change <= 30; ++change) {
+    session_->execute("window.__kavunPlayer.actions.advance();");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60 + (change * 37) % 200));
+  }
+  const Json state = session_->execute(kFeedState);
+  EXPECT_EQ(state.at("index"), Json(30)) << state.dump();
+  const Json playback = await_media_playing(*session_, kAudio, 30000);
+  EXPECT_EQ(playback.value("playing", false), true) << playback.dump();
 }
 
 TEST_F(PlayerHandsTest, MediaKeysPauseThenPlayLeaveSoundComingOut) {

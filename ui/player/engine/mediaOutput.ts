@@ -7,6 +7,13 @@
 // errors are passed on only for the track held: a late event of an earlier track never moves
 // the feed. Every start of the element goes through `start`, which wakes the shared audio
 // context and gives back the volume a cut fade left behind.
+//
+// Sources change only through `setSource`. The web view's media pipeline can lock up for good,
+// and the whole page with it, when a source is torn down while the pipeline still works out
+// what the source is (its loading threads wait on the page's thread, which waits on them). So a
+// source still starting is replaced only once it has settled (its metadata known, or failed, or
+// SETTLE_LIMIT_MS passed): until then the element stays paused, none of its events speak for a
+// track, and a start asked for waits for the new source.
 import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
 import { freshAttempt, shouldRetry, type SourceAttempt } from "./mediaRetry";
@@ -32,6 +39,24 @@ export interface MediaOutputOptions {
 
 type Held = { id: string; element: "audio" | "video" };
 
+/** How long a starting source may take to settle before it is replaced anyway. */
+export const SETTLE_LIMIT_MS = 3000;
+
+// HTMLMediaElement's readyState and networkState values.
+const HAVE_METADATA = 1;
+const NETWORK_IDLE = 1;
+const NETWORK_LOADING = 2;
+
+/** True while the element's source is still starting: given, not failed, its metadata unknown. */
+export function startingSource(element: HTMLMediaElement): boolean {
+  return (
+    element.getAttribute("src") !== null &&
+    !element.error &&
+    element.readyState < HAVE_METADATA &&
+    (element.networkState === NETWORK_LOADING || element.networkState === NETWORK_IDLE)
+  );
+}
+
 const isNotAllowed = (error: unknown) => (error as { name?: string } | null)?.name === "NotAllowedError";
 
 function finite(value: number): number {
@@ -47,6 +72,9 @@ export function createMediaOutput(options: MediaOutputOptions) {
   let objectUrl: string | null = null; // on the audio element, released when replaced
   let attempt: SourceAttempt = freshAttempt();
   let fade: ReturnType<typeof setInterval> | null = null;
+  // Elements whose starting source waits to be replaced: the source to give them once it
+  // settled (null: none), and whether the held track asked to start meanwhile (with a fade-in).
+  const waiting = new Map<HTMLMediaElement, { source: string | null; start: { fadeIn: boolean } | null }>();
   const cleanups: (() => void)[] = [];
   const state = () => store.get();
 
@@ -60,11 +88,42 @@ export function createMediaOutput(options: MediaOutputOptions) {
     fade = null;
   }
 
-  function empty(element: HTMLMediaElement) {
+  function apply(element: HTMLMediaElement, source: string | null) {
     element.pause();
-    element.removeAttribute("src");
+    if (source === null) element.removeAttribute("src");
+    else element.src = source;
     element.load?.();
   }
+
+  /** Gives the element a source (null: none) now, or once its starting source has settled. */
+  function setSource(element: HTMLMediaElement, source: string | null) {
+    const queued = waiting.get(element);
+    if (queued) {
+      queued.source = source;
+      queued.start = null;
+      return;
+    }
+    if (!startingSource(element)) return apply(element, source);
+    element.pause();
+    waiting.set(element, { source, start: null });
+    const settled = () => {
+      clearTimeout(limit);
+      for (const type of ["loadedmetadata", "error"]) element.removeEventListener(type, settled);
+      const { source: next, start: wanted } = waiting.get(element)!;
+      waiting.delete(element);
+      apply(element, next);
+      if (wanted && next !== null && element === heldElement()) start(wanted.fadeIn);
+    };
+    const limit = setTimeout(settled, SETTLE_LIMIT_MS);
+    for (const type of ["loadedmetadata", "error"]) element.addEventListener(type, settled);
+  }
+
+  function empty(element: HTMLMediaElement) {
+    setSource(element, null);
+  }
+
+  /** True while the element waits to be given its next source: its events speak for nothing. */
+  const settling = (element: HTMLMediaElement) => waiting.has(element);
 
   function releaseObjectUrl() {
     if (objectUrl) URL.revokeObjectURL(objectUrl);
@@ -87,8 +146,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     const code = element.error?.code;
     if (shouldRetry(code, attempt)) {
       attempt.retries += 1;
-      element.src = source;
-      element.load?.();
+      setSource(element, source);
       if (state().playing) start();
       return;
     }
@@ -100,7 +158,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     element.preload = "auto";
     element.crossOrigin = "anonymous";
     // Only the playing element speaks for the track; the standby one just loads.
-    const speaks = () => element === audio && holdsAudio();
+    const speaks = () => element === audio && holdsAudio() && !settling(element);
     listen(element, "timeupdate", () => {
       if (!speaks()) return;
       store.set({ currentTime: element.currentTime });
@@ -108,12 +166,13 @@ export function createMediaOutput(options: MediaOutputOptions) {
     });
     listen(element, "durationchange", () => speaks() && store.set({ duration: finite(element.duration) }));
     listen(element, "loadedmetadata", () => {
-      if (element !== audio) return;
+      if (element !== audio || settling(element)) return;
       attempt.metadataLoaded = true;
       if (speaks()) store.set({ duration: finite(element.duration) });
     });
     listen(element, "ended", () => speaks() && options.onEnded(held!.id));
     listen(element, "error", () => {
+      if (settling(element)) return;
       if (element === audio) {
         if (holdsAudio()) failed(element);
       } else {
@@ -134,18 +193,20 @@ export function createMediaOutput(options: MediaOutputOptions) {
   }
 
   function bindVideo() {
+    const speaks = () => holdsVideo() && !settling(video);
     video.playsInline = true;
     video.crossOrigin = "anonymous";
-    listen(video, "timeupdate", () => holdsVideo() && store.set({ currentTime: video.currentTime }));
-    listen(video, "durationchange", () => holdsVideo() && store.set({ duration: finite(video.duration) }));
+    listen(video, "timeupdate", () => speaks() && store.set({ currentTime: video.currentTime }));
+    listen(video, "durationchange", () => speaks() && store.set({ duration: finite(video.duration) }));
     listen(video, "loadedmetadata", () => {
+      if (settling(video)) return;
       attempt.metadataLoaded = true;
-      if (holdsVideo()) store.set({ duration: finite(video.duration) });
+      if (speaks()) store.set({ duration: finite(video.duration) });
     });
-    listen(video, "ended", () => holdsVideo() && options.onEnded(held!.id));
-    listen(video, "error", () => holdsVideo() && video.getAttribute("src") && failed(video));
+    listen(video, "ended", () => speaks() && options.onEnded(held!.id));
+    listen(video, "error", () => speaks() && video.getAttribute("src") && failed(video));
     listen(video, "playing", () => {
-      if (!holdsVideo()) return;
+      if (!speaks()) return;
       store.set({ needsTap: false });
       options.onStarted(held!.id);
     });
@@ -165,6 +226,11 @@ export function createMediaOutput(options: MediaOutputOptions) {
   function start(fadeIn = false) {
     const element = heldElement();
     if (!element) return;
+    const queued = waiting.get(element);
+    if (queued) {
+      queued.start = { fadeIn: fadeIn || queued.start?.fadeIn === true };
+      return;
+    }
     if (element === audio) options.resumeAudioContext();
     element.muted = false;
     if (fadeIn) {
@@ -222,7 +288,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
     /** A silent sound played inside a gesture unlocks later sound; it is no track. */
     unlock(silentSource: string) {
-      if (audio.getAttribute("src")) return;
+      if (audio.getAttribute("src") || settling(audio)) return;
       audio.src = silentSource;
       audio.play()?.catch(() => {});
     },
@@ -233,14 +299,15 @@ export function createMediaOutput(options: MediaOutputOptions) {
       objectUrl = ownedObjectUrl;
       held = { id: trackId, element: "audio" };
       attempt = freshAttempt();
-      audio.src = source;
-      audio.load?.();
+      setSource(audio, source);
       store.set({ audioElement: audio, audioSrc: source, currentTime: 0, duration: 0 });
     },
 
     /** Makes the standby element the playing one when it holds this track; false otherwise. */
     takeStandby(trackId: string): boolean {
-      if (!standby || !standbyFor || standbyFor.id !== trackId || standby.error) return false;
+      if (!standby || !standbyFor || standbyFor.id !== trackId || standby.error || settling(standby)) {
+        return false;
+      }
       const previous = audio;
       stopFade();
       empty(previous);
@@ -269,8 +336,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       clearStandby();
       if (!trackId || !blob) return;
       standbyFor = { id: trackId, url: URL.createObjectURL(blob) };
-      standby.src = standbyFor.url;
-      standby.load?.();
+      setSource(standby, standbyFor.url);
     },
 
     /** Loads a video file into the video element (the audio element is emptied). */
@@ -278,8 +344,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       held = { id: trackId, element: "video" };
       attempt = freshAttempt();
       video.volume = state().volume;
-      video.src = source;
-      video.load?.();
+      setSource(video, source);
       store.set({ videoElementMode: true, currentTime: 0, duration: 0 });
     },
 
@@ -329,12 +394,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
       stopFade();
       for (const cleanup of cleanups.splice(0)) cleanup();
       held = null;
-      audio.pause();
-      audio.removeAttribute("src");
+      empty(audio);
       releaseObjectUrl();
       clearStandby();
-      video.pause();
-      video.removeAttribute("src");
+      empty(video);
     },
   };
 }

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
 import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
+import { SETTLE_LIMIT_MS } from "../../player/engine/mediaOutput";
 import type { KeyValueStore } from "../../shared/storage";
 import { createStore } from "../../shared/store";
 import { initialPlayerState } from "../../player/engine/store";
@@ -565,6 +566,69 @@ function fakeMediaSession() {
   const call = (action: string) => handlers.get(action)?.({ action } as MediaSessionActionDetails);
   return { session, call };
 }
+
+/** Makes the element report a source still starting (loading, no metadata) until told. */
+function startingInPipeline(element: HTMLMediaElement) {
+  let readyState = 0;
+  Object.defineProperty(element, "readyState", { configurable: true, get: () => readyState });
+  Object.defineProperty(element, "networkState", { configurable: true, get: () => 2 });
+  return { metadataKnown: () => void (readyState = 1) };
+}
+
+describe("a source still starting in the media pipeline", () => {
+  // Torn down while it starts, the web view's pipeline can lock the whole page up for good.
+  it.each([
+    ["its metadata is known", (s: Setup, source: ReturnType<typeof startingInPipeline>) => {
+      source.metadataKnown();
+      s.audio.dispatchEvent(new Event("loadedmetadata"));
+    }],
+    ["it failed", (s: Setup) => mediaError(s.audio, 2)],
+    ["the settle limit passed", async () => settle(SETTLE_LIMIT_MS)],
+  ])("is replaced once %s; meanwhile it is paused and its events move nothing", async (_, settleIt) => {
+    const s = setup();
+    for (const id of ["1", "2"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    const first = s.audio.getAttribute("src");
+    expect(first).toMatch(/^blob:/);
+    const source = startingInPipeline(s.audio);
+    s.actions.jumpTo(1);
+    await settle(SETTLE_LIMIT_MS - 100);
+    expect(s.audio.getAttribute("src")).toBe(first);
+    expect(s.audio.paused).toBe(true);
+    // Late events of the first track speak for nothing.
+    s.audio.dispatchEvent(new Event("ended"));
+    s.audio.dispatchEvent(new Event("playing"));
+    await settle();
+    expect(active(s).id).toBe("2");
+    expect(s.played).toEqual([]);
+
+    await settleIt(s, source);
+    await settle();
+    const second = s.audio.getAttribute("src");
+    expect(second).toMatch(/^blob:/);
+    expect(second).not.toBe(first);
+    expect(s.store.get().audioSrc).toBe(second);
+    // The start asked for while it waited happens on the new source.
+    expect(s.audio.paused).toBe(false);
+  });
+
+  it("is given only the last source asked for while it settles", async () => {
+    const s = setup();
+    for (const id of ["1", "2", "3", "4"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    const source = startingInPipeline(s.audio);
+    const given = s.sources.length;
+    for (const index of [1, 2, 3]) {
+      s.actions.jumpTo(index);
+      await settle(100);
+    }
+    source.metadataKnown();
+    s.audio.dispatchEvent(new Event("loadedmetadata"));
+    await settle();
+    expect(s.sources.slice(given)).toEqual([s.store.get().audioSrc]);
+    expect(active(s).id).toBe("4");
+  });
+});
 
 describe("every way of starting the sound", () => {
   it.each([
