@@ -15,7 +15,8 @@ bridge::CommandResult get_app_build_info(const bridge::Json&, bridge::CommandCon
 
 }  // namespace
 
-std::vector<bridge::Command> host_commands(std::string local_media_base) {
+std::vector<bridge::Command> host_commands(std::string local_media_base,
+                                           ServicesHolderOf services_holder_of) {
   using bridge::RunsOn;
   return {
       {"open_google_auth", RunsOn::Runtime, open_google_auth_command},
@@ -25,6 +26,7 @@ std::vector<bridge::Command> host_commands(std::string local_media_base) {
       {"read_audio_files_in_dir", RunsOn::MainThread, read_audio_files_in_dir_command},
       {"get_app_build_info", RunsOn::MainThread, get_app_build_info},
       media::local_media_base_command(std::move(local_media_base)),
+      local_services_holder_command(std::move(services_holder_of)),
   };
 }
 

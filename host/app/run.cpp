@@ -20,6 +20,7 @@
 #include "config/app_paths.hpp"
 #include "files/playlist_copy.hpp"
 #include "media/local_media_server.hpp"
+#include "platform/system.hpp"
 #include "server/bundle_handler.hpp"
 #include "server/ui_server.hpp"
 #include "updates/install_recovery.hpp"
@@ -49,6 +50,16 @@ Result<AppContext> assemble_context() {
   auto paths = config::resolve_app_paths(config.identity.identifier, process_environment());
   if (!paths) return fail(paths.error());
   return AppContext{std::move(config), std::move(*paths)};
+}
+
+// Who listens on a local service port: kavun-services counts only as the program file installed
+// (or built) beside this one. Without a known program file (an empty path), nothing counts.
+ServicesHolderOf services_holder_of(const platform::Shell& shell) {
+  const auto running = platform::running_executable();
+  std::filesystem::path services = running ? running->parent_path() / "kavun-services" : "";
+  return [&shell, services = std::move(services)](unsigned short port) {
+    return shell.port_holder_of(port, services);
+  };
 }
 
 assets::AssetScope make_asset_scope(const AppContext& context, const platform::Shell& shell) {
@@ -184,7 +195,8 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
 
   // Declared last, so it ends first: commands still running are stopped and joined while
   // everything they use is still there.
-  CommandHost commands(context.config, context.paths, **shell, host_commands(std::move(media_base)),
+  CommandHost commands(context.config, context.paths, **shell,
+                       host_commands(std::move(media_base), services_holder_of(**shell)),
                        (*shell)->shell_operations(), kRuntimeThreads);
 
   platform::ShellSetup setup{

@@ -1,5 +1,6 @@
 // The one way both service clients talk to their service: JSON bodies, an optional bearer
 // token, and a failure text taken from the reply when the service gives one.
+import { pageTokenGuard, type TokenGuard } from "./localServiceGuard";
 import { failureMessage, successJson } from "./replies";
 
 export type Method = "GET" | "POST" | "PATCH" | "DELETE";
@@ -14,10 +15,17 @@ export interface ServiceRequests {
   call(method: Method, url: string, token: string | null, fallback: string, body?: unknown): Promise<unknown>;
 }
 
-export function createServiceRequests(http: typeof fetch, failureMember: FailureMember): ServiceRequests {
-  function send(method: Method, url: string, token: string | null, body?: unknown): Promise<Response> {
+export function createServiceRequests(
+  http: typeof fetch,
+  failureMember: FailureMember,
+  guard: TokenGuard = pageTokenGuard(),
+): ServiceRequests {
+  async function send(method: Method, url: string, token: string | null, body?: unknown): Promise<Response> {
     const headers: Record<string, string> = {};
-    if (token !== null) headers.Authorization = "Bearer " + token;
+    if (token !== null) {
+      await guard(url);
+      headers.Authorization = "Bearer " + token;
+    }
     if (body !== undefined) headers["Content-Type"] = "application/json";
     return http(url, { method, headers, body: body === undefined ? undefined : JSON.stringify(body) });
   }

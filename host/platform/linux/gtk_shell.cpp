@@ -132,6 +132,11 @@ PortHolder GtkShell::port_holder(unsigned short port) const {
   return linux_shell::port_holder(port);
 }
 
+PortHolder GtkShell::port_holder_of(unsigned short port,
+                                    const std::filesystem::path& program) const {
+  return linux_shell::port_holder(port, program);
+}
+
 std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {
   const auto special = [](GUserDirectory directory) -> std::filesystem::path {
     const char* path = g_get_user_special_dir(directory);

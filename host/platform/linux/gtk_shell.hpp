@@ -24,6 +24,8 @@ class GtkShell final : public Shell {
   // Shell
   InstanceClaim claim_instance(const std::string& identifier, bool take_over) override;
   PortHolder port_holder(unsigned short port) const override;
+  PortHolder port_holder_of(unsigned short port,
+                            const std::filesystem::path& program) const override;
   std::filesystem::path user_folder(config::UserFolder folder) const override;
   std::map<std::string, bridge::ShellOperation> shell_operations() override;
   Result<int> run(ShellSetup setup) override;

@@ -74,8 +74,10 @@ TEST(CommandHost, EndingItStopsAnUpdateCheckThatWaitsOnASilentEndpoint) {
   std::vector<bridge::CommandResult> answers;
   std::mutex answers_mutex;
 
-  auto commands = std::make_unique<CommandHost>(config, paths, host, host_commands(""),
-                                                std::map<std::string, bridge::ShellOperation>{}, 2);
+  auto commands = std::make_unique<CommandHost>(
+      config, paths, host,
+      host_commands("", [](unsigned short) { return platform::PortHolder::Nobody; }),
+      std::map<std::string, bridge::ShellOperation>{}, 2);
   commands->dispatch(
       {"check_for_updates", bridge::Json::object(), {"main", config.ui_origin, true}},
       [&](bridge::CommandResult result) {

@@ -15,6 +15,7 @@
 #include "tests/support/auth_emulator.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/local_services.hpp"
+#include "tests/support/page_sign_in.hpp"
 #include "tests/support/player_session.hpp"
 #include "tests/support/scratch_dir.hpp"
 #include "tests/support/session_bus.hpp"
@@ -28,26 +29,6 @@ using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 const fs::path kProgram = fs::path(KAVUN_BUILD_DIR) / "kavun-music";
-
-// Opens "/desktop-auth" with an unsigned Google ID token, which the Auth emulator takes, as the
-// host does after a browser sign-in.
-constexpr const char* kSignIn = R"JS(
-const email = arguments[0];
-const part = (value) => btoa(unescape(encodeURIComponent(JSON.stringify(value))))
-  .replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-const now = Math.floor(Date.now() / 1000);
-const token = part({ alg: "none", typ: "JWT" }) + "." + part({
-  iss: "https://accounts.google.com", aud: "kavun-local-development", azp: "kavun-local-development",
-  sub: "e2e-library", email, email_verified: true, name: "Library", iat: now, exp: now + 3600 }) + ".";
-location.href = "/desktop-auth#id_token=" + encodeURIComponent(token) +
-  "&access_token=e2e-access&email=" + encodeURIComponent(email);
-)JS";
-
-constexpr const char* kSignedIn = R"JS(
-return location.pathname === "/" && window.__kavunPlayer !== undefined &&
-  document.querySelector('[title="Sign out"]') !== null &&
-  document.querySelector('[data-testid="library-panel"]') !== null;
-)JS";
 
 // The test answers the file dialog: "dialog.open" resolves with arguments[0]; every other
 // command goes on to the host.
@@ -103,8 +84,6 @@ return slide && state.selectedChannelSlug === "playlist"
   : null;
 )JS";
 
-constexpr unsigned short kUiServerPort = 3001;
-
 // Whether the service on 8787 takes the Auth emulator's unsigned tokens: the one this test
 // started does; another suite's service, which took the port first, does not.
 bool services_take_emulator_tokens() {
@@ -123,16 +102,6 @@ bool services_take_emulator_tokens() {
   return reply && reply->status == 200;
 }
 
-bool wait_for_free_ports(std::chrono::minutes limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (port_answers(LocalServices::kPort) || port_answers(kUiServerPort) ||
-         !AuthEmulator::ports_free()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1s);
-  }
-  return true;
-}
-
 class LibraryImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -140,7 +109,7 @@ class LibraryImportTest : public ::testing::Test {
     if (!fs::exists(kProgram)) GTEST_SKIP() << "build/kavun-music is not built";
     if (!AuthEmulator::available()) GTEST_SKIP() << "ui/node_modules lacks firebase-tools";
     // Other suites take the same fixed ports for a while: wait for them, then say which is taken.
-    ASSERT_TRUE(wait_for_free_ports(5min))
+    ASSERT_TRUE(wait_for_sign_in_ports(5min))
         << "ports 8787 (kavun-services), 3001 (the app), 9099, 4400 or 4500 (the Auth emulator) "
            "stayed taken; stop whatever listens there to run the library tests";
     fs::create_directories(home());
@@ -201,8 +170,7 @@ TEST_F(LibraryImportTest, FilesOfTheSameNameArriveInANewPlaylistAndTheMp3PlaysFr
   render_fixture(clip, true);
   render_fixture(again, false);
 
-  session_->execute(kSignIn, Json::array({"library@kavun.test"}));
-  ASSERT_TRUE(session_->wait_until(kSignedIn, 60s))
+  ASSERT_TRUE(sign_in_page(*session_, "library@kavun.test", 60s))
       << "not signed in: " << session_->current_url() << "\n"
       << read_file(scratch_.path() / "emulator/auth-emulator.log");
 
