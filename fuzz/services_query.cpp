@@ -1,14 +1,12 @@
-// Query strings of the service routes: split and decoded by the HTTP library as the server
-// does, then the id lists of the community routes and the whole-number parameters of the
-// music routes.
+// Query strings of the service routes: split and decoded as the server does, then the id lists of
+// the community routes and the whole-number parameters of the music routes.
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
 
-#include <httplib.h>
-
 #include "community/requests.hpp"
+#include "core/http_message.hpp"
 #include "core/json_input.hpp"
 #include "support/must_hold.hpp"
 
@@ -32,8 +30,7 @@ void check_id_list(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  httplib::Params params;
-  httplib::detail::parse_query_text(input, params);
+  const auto params = kavun::services::http::parse_params(input);
   for (const auto& [name, value] : params) {
     if (name == "ids") check_id_list(value);
     (void)kavun::services::character_count(kavun::services::trim(value));

@@ -8,7 +8,7 @@ DEB_PACKAGES=(
   build-essential cmake pkg-config ninja-build clang-format clang-tidy
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver libepoxy-dev
   nlohmann-json3-dev libbrotli-dev libsodium-dev libcurl4-openssl-dev libasio-dev
-  libspdlog-dev libarchive-dev libcpp-httplib-dev libsqlite3-dev libpq-dev libssl-dev
+  libspdlog-dev libarchive-dev libcpp-httplib-dev libboost1.81-dev libsqlite3-dev libpq-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus-x11 at-spi2-core nginx wrk minisign postgresql
   chromium nodejs npm curl ca-certificates openssl

@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
   for (const auto& name : ignored_emulator_variables(*settings, kavun::process_environment())) {
     log->warn("{} is ignored: Auth emulator mode is only turned on by --auth-emulator", name);
   }
+  if (const auto variable = kavun::process_environment()("KAVUN_DEV_SIGN_IN");
+      variable && !variable->empty() && !settings->dev_sign_in) {
+    log->warn(
+        "KAVUN_DEV_SIGN_IN is ignored: development sign-in is only turned on by --dev-sign-in");
+  }
   if (settings->dev_sign_in) {
     log->warn("development sign-in endpoints are on under /dev/oauth: local test accounts only");
   }
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
               settings->s3_region);
   }
   log->info("storage: {}", redacted_database(settings->database));
-  log->info("listening on {}:{}", settings->listen_host, *port);
+  log->info("listening on {}", (*service)->listening_on());
   stop_on_signal(**service);
   (*service)->run();
   log->info("stopped");

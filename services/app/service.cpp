@@ -12,6 +12,11 @@
 namespace kavun::services {
 namespace {
 
+// A Unix socket is only reachable from this machine, like a loopback address.
+bool is_local_listen(const Settings& settings) {
+  return !settings.listen_unix_path.empty() || is_loopback_host(settings.listen_host);
+}
+
 // The music API, the media folder and, in a development set-up, the sign-in stand-ins.
 Status<> add_music_and_media(HttpServer& http, const Settings& settings,
                              const std::shared_ptr<storage::Database>& database,
@@ -37,8 +42,9 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
   media::add_routes(http.routes(), settings.media_dir,
                     media::uploads_elsewhere(settings) ? *store : nullptr);
   if (settings.dev_sign_in) {
-    // The stand-ins hand out sign-ins without a password: only to this machine.
-    if (!is_loopback_host(settings.listen_host)) {
+    // The stand-ins hand out sign-ins without a password: only to this machine (checked
+    // again on the socket actually bound, in Service::bind()).
+    if (!is_local_listen(settings)) {
       return fail("development sign-in needs a loopback listen address");
     }
     devauth::add_routes(http.routes(), std::make_shared<devauth::DevSignIn>());
@@ -50,10 +56,11 @@ Status<> add_music_and_media(HttpServer& http, const Settings& settings,
 
 Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
   // Emulator mode takes unsigned tokens for any user: only this machine may send them.
-  if (settings.auth_emulator && !is_loopback_host(settings.listen_host)) {
+  if (settings.auth_emulator && !is_local_listen(settings)) {
     return fail("Auth emulator mode needs a loopback listen address");
   }
   std::unique_ptr<Service> service(new Service());
+  service->local_only_ = settings.auth_emulator || settings.dev_sign_in;
   // One connection per worker: a request never waits for a connection while a worker idles.
   auto database = storage::open_database(settings.database, settings.workers);
   if (!database) return fail("database: " + database.error());
@@ -76,6 +83,16 @@ Result<std::unique_ptr<Service>> Service::create(const Settings& settings) {
     return fail(added.error());
   }
   return service;
+}
+
+Result<int> Service::bind() {
+  auto port = http_->bind();
+  if (!port) return port;
+  // A socket handed over by the service manager may be anything: check what was bound.
+  if (local_only_ && !http_->local_only()) {
+    return fail("Auth emulator mode and development sign-in need a loopback listen address");
+  }
+  return port;
 }
 
 }  // namespace kavun::services

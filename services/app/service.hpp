@@ -15,8 +15,10 @@ class Service {
  public:
   static Result<std::unique_ptr<Service>> create(const Settings& settings);
 
-  // Binds the listening socket and gives the port (useful with port 0).
-  Result<int> bind() { return http_->bind(); }
+  // Binds the listening socket and gives the TCP port (useful with port 0; 0 for a Unix
+  // socket). Refuses a socket others can reach when a development mode is on.
+  Result<int> bind();
+  const std::string& listening_on() const { return http_->listening_on(); }
   void run() { http_->run(); }
   void stop() { http_->stop(); }
 
@@ -27,6 +29,7 @@ class Service {
 
   std::shared_ptr<storage::Database> database_;
   std::unique_ptr<HttpServer> http_;
+  bool local_only_ = false;  // a development mode is on: serve this machine only
 };
 
 }  // namespace kavun::services

@@ -80,10 +80,10 @@ Reply update_metadata(const Context& context, const std::string& uid, const std:
                         });
 }
 
-void publish_routes(httplib::Server& server, const Context& context) {
+void publish_routes(http::Router& server, const Context& context) {
   const char* const pattern = "/api/music/publish/([^/]+)";
   for (const bool patch : {false, true}) {
-    auto handler = guarded(kModule, [context, patch](const httplib::Request& request) {
+    auto handler = guarded(kModule, [context, patch](const http::Request& request) {
       auto caller = signed_body(context, request);
       if (!caller) return caller.error();
       const std::string id = id_from_path(request.matches[1]);
@@ -91,16 +91,16 @@ void publish_routes(httplib::Server& server, const Context& context) {
                    : publish(context, caller->uid, id, caller->body);
     });
     if (patch) {
-      server.Patch(pattern, handler);
+      server.Patch(pattern, handler).check_before_body(signed_head(context));
     } else {
-      server.Post(pattern, handler);
+      server.Post(pattern, handler).check_before_body(signed_head(context));
     }
   }
 }
 
-void public_channels_route(httplib::Server& server, const Context& context) {
+void public_channels_route(http::Router& server, const Context& context) {
   server.Get("/api/music/public-channels",
-             guarded(kModule, [context](const httplib::Request& request) {
+             guarded(kModule, [context](const http::Request& request) {
                const std::string viewer = request.get_param_value("userId");
                return in_transaction(context, Access::read,
                                      [&](SqlSession& session) -> Result<Reply, SqlError> {
@@ -111,9 +111,8 @@ void public_channels_route(httplib::Server& server, const Context& context) {
              }));
 }
 
-void stats_route(httplib::Server& server, const Context& context) {
-  server.Get("/api/music/channel-stats",
-             guarded(kModule, [context](const httplib::Request& request) {
+void stats_route(http::Router& server, const Context& context) {
+  server.Get("/api/music/channel-stats", guarded(kModule, [context](const http::Request& request) {
                auto keys = parse_id_list(request.get_param_value("ids"));
                if (!keys) return error_reply(400, keys.error());
                const std::string viewer = request.get_param_value("userId");
@@ -126,45 +125,54 @@ void stats_route(httplib::Server& server, const Context& context) {
              }));
 }
 
-void like_route(httplib::Server& server, const Context& context) {
-  server.Post("/api/music/channel-like",
-              guarded(kModule, [context](const httplib::Request& request) {
-                auto caller = signed_body(context, request);
-                if (!caller) return caller.error();
-                auto key = parse_channel_key(caller->body, "channelId");
-                if (!key) return error_reply(400, key.error());
-                auto like = parse_like_action(caller->body);
-                if (!like) return error_reply(400, like.error());
-                return in_transaction(
-                    context, Access::write, [&](SqlSession& session) -> Result<Reply, SqlError> {
-                      auto state = set_like(session, *key, caller->uid, *like, now_ms());
-                      if (!state) return fail(state.error());
-                      return plain_reply(std::move(*state));  // the like state itself, not wrapped
-                    });
-              }));
+void like_route(http::Router& server, const Context& context) {
+  server
+      .Post("/api/music/channel-like",
+            guarded(kModule,
+                    [context](const http::Request& request) {
+                      auto caller = signed_body(context, request);
+                      if (!caller) return caller.error();
+                      auto key = parse_channel_key(caller->body, "channelId");
+                      if (!key) return error_reply(400, key.error());
+                      auto like = parse_like_action(caller->body);
+                      if (!like) return error_reply(400, like.error());
+                      return in_transaction(
+                          context, Access::write,
+                          [&](SqlSession& session) -> Result<Reply, SqlError> {
+                            auto state = set_like(session, *key, caller->uid, *like, now_ms());
+                            if (!state) return fail(state.error());
+                            return plain_reply(
+                                std::move(*state));  // the like state itself, not wrapped
+                          });
+                    }))
+      .check_before_body(signed_head(context));
 }
 
-void report_route(httplib::Server& server, const Context& context) {
-  server.Post("/api/music/report-channel",
-              guarded(kModule, [context](const httplib::Request& request) {
-                auto caller = signed_body(context, request);
-                if (!caller) return caller.error();
-                auto report = parse_report(caller->body);
-                if (!report) return error_reply(400, report.error());
-                return in_transaction(
-                    context, Access::write, [&](SqlSession& session) -> Result<Reply, SqlError> {
-                      auto id = add_report(session, caller->uid, *report, now_ms());
-                      if (!id) return fail(id.error());
-                      Json data = Json::object();
-                      data["id"] = *id;
-                      return data_reply(std::move(data), 201);
-                    });
-              }));
+void report_route(http::Router& server, const Context& context) {
+  server
+      .Post("/api/music/report-channel",
+            guarded(kModule,
+                    [context](const http::Request& request) {
+                      auto caller = signed_body(context, request);
+                      if (!caller) return caller.error();
+                      auto report = parse_report(caller->body);
+                      if (!report) return error_reply(400, report.error());
+                      return in_transaction(context, Access::write,
+                                            [&](SqlSession& session) -> Result<Reply, SqlError> {
+                                              auto id = add_report(session, caller->uid, *report,
+                                                                   now_ms());
+                                              if (!id) return fail(id.error());
+                                              Json data = Json::object();
+                                              data["id"] = *id;
+                                              return data_reply(std::move(data), 201);
+                                            });
+                    }))
+      .check_before_body(signed_head(context));
 }
 
-void channel_tracks_route(httplib::Server& server, const Context& context) {
+void channel_tracks_route(http::Router& server, const Context& context) {
   server.Get("/api/music/channel-tracks/([^/]+)",
-             guarded(kModule, [context](const httplib::Request& request) {
+             guarded(kModule, [context](const http::Request& request) {
                const std::string id = id_from_path(request.matches[1]);
                if (id.empty()) return error_reply(404, "Channel not found");
                return in_transaction(
@@ -179,7 +187,7 @@ void channel_tracks_route(httplib::Server& server, const Context& context) {
 
 }  // namespace
 
-void add_channel_routes(httplib::Server& server, const Context& context) {
+void add_channel_routes(http::Router& server, const Context& context) {
   publish_routes(server, context);
   public_channels_route(server, context);
   stats_route(server, context);

@@ -22,13 +22,21 @@ Reply in_transaction(const Context& context, storage::Access access, const Trans
   return reply;
 }
 
-Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request) {
+Result<std::string, Reply> signed_in_user(const Context& context, const http::Request& request) {
   auto uid = auth::bearer_user(*context.verifier, request.get_header_value("Authorization"));
   if (!uid) return fail(error_reply(uid.error().status, uid.error().text));
   return std::move(*uid);
 }
 
-Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request) {
+http::HeadCheck signed_head(const Context& context) {
+  return [context](const http::Request& request) -> std::optional<http::Response> {
+    auto uid = signed_in_user(context, request);
+    if (!uid) return response_of(uid.error());
+    return std::nullopt;
+  };
+}
+
+Result<SignedBody, Reply> signed_body(const Context& context, const http::Request& request) {
   auto uid = signed_in_user(context, request);
   if (!uid) return fail(uid.error());
   auto body = parse_json_object(request.body);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include <httplib.h>
+#include "core/router.hpp"
 
 #include "auth/token_verifier.hpp"
 #include "common/result.hpp"
@@ -32,13 +32,17 @@ using TransactionWork = std::function<Result<Reply, storage::SqlError>(storage::
 Reply in_transaction(const Context& context, storage::Access access, const TransactionWork& work);
 
 // The signed-in user's uid from the "Authorization: Bearer …" header, or the 401 reply.
-Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request);
+Result<std::string, Reply> signed_in_user(const Context& context, const http::Request& request);
+
+// For routes with a body: refuses a request without a valid token from its headers alone,
+// before its body is read.
+http::HeadCheck signed_head(const Context& context);
 
 // The signed-in user, then the request body as a JSON object; or the reply that refuses.
 struct SignedBody {
   std::string uid;
   Json body;
 };
-Result<SignedBody, Reply> signed_body(const Context& context, const httplib::Request& request);
+Result<SignedBody, Reply> signed_body(const Context& context, const http::Request& request);
 
 }  // namespace kavun::services::community

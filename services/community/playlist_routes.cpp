@@ -33,8 +33,8 @@ Reply change_playlist(const Context& context, const std::string& uid, const std:
                         });
 }
 
-void list_route(httplib::Server& server, const Context& context) {
-  server.Get("/api/music/playlists", guarded(kModule, [context](const httplib::Request& request) {
+void list_route(http::Router& server, const Context& context) {
+  server.Get("/api/music/playlists", guarded(kModule, [context](const http::Request& request) {
                auto uid = signed_in_user(context, request);
                if (!uid) return uid.error();
                return in_transaction(context, Access::read,
@@ -46,24 +46,29 @@ void list_route(httplib::Server& server, const Context& context) {
              }));
 }
 
-void create_route(httplib::Server& server, const Context& context) {
-  server.Post("/api/music/playlists", guarded(kModule, [context](const httplib::Request& request) {
-                auto input = signed_body(context, request);
-                if (!input) return input.error();
-                auto name = parse_playlist_name(input->body);
-                if (!name) return error_reply(400, name.error());
-                return in_transaction(
-                    context, Access::write, [&](SqlSession& session) -> Result<Reply, SqlError> {
-                      auto created = create_playlist(session, input->uid, *name, now_ms());
-                      if (!created) return fail(created.error());
-                      return data_reply(std::move(*created), 201);
-                    });
-              }));
+void create_route(http::Router& server, const Context& context) {
+  server
+      .Post("/api/music/playlists",
+            guarded(kModule,
+                    [context](const http::Request& request) {
+                      auto input = signed_body(context, request);
+                      if (!input) return input.error();
+                      auto name = parse_playlist_name(input->body);
+                      if (!name) return error_reply(400, name.error());
+                      return in_transaction(context, Access::write,
+                                            [&](SqlSession& session) -> Result<Reply, SqlError> {
+                                              auto created = create_playlist(session, input->uid,
+                                                                             *name, now_ms());
+                                              if (!created) return fail(created.error());
+                                              return data_reply(std::move(*created), 201);
+                                            });
+                    }))
+      .check_before_body(signed_head(context));
 }
 
-void delete_route(httplib::Server& server, const Context& context) {
+void delete_route(http::Router& server, const Context& context) {
   server.Delete("/api/music/playlists/([^/]+)",
-                guarded(kModule, [context](const httplib::Request& request) {
+                guarded(kModule, [context](const http::Request& request) {
                   auto uid = signed_in_user(context, request);
                   if (!uid) return uid.error();
                   const std::string id = id_from_path(request.matches[1]);
@@ -81,26 +86,30 @@ void delete_route(httplib::Server& server, const Context& context) {
                 }));
 }
 
-void add_track_route(httplib::Server& server, const Context& context) {
-  server.Post("/api/music/playlists/([^/]+)/tracks",
-              guarded(kModule, [context](const httplib::Request& request) {
-                auto input = signed_body(context, request);
-                if (!input) return input.error();
-                auto track = parse_track(input->body);
-                if (!track) return error_reply(400, track.error());
-                return change_playlist(
-                    context, input->uid, id_from_path(request.matches[1]),
-                    [&](SqlSession& session) -> Result<std::optional<Reply>, SqlError> {
-                      auto added = add_track(session, id_from_path(request.matches[1]), *track);
-                      if (!added) return fail(added.error());
-                      return std::optional<Reply>{};
-                    });
-              }));
+void add_track_route(http::Router& server, const Context& context) {
+  server
+      .Post("/api/music/playlists/([^/]+)/tracks",
+            guarded(kModule,
+                    [context](const http::Request& request) {
+                      auto input = signed_body(context, request);
+                      if (!input) return input.error();
+                      auto track = parse_track(input->body);
+                      if (!track) return error_reply(400, track.error());
+                      return change_playlist(
+                          context, input->uid, id_from_path(request.matches[1]),
+                          [&](SqlSession& session) -> Result<std::optional<Reply>, SqlError> {
+                            auto added =
+                                add_track(session, id_from_path(request.matches[1]), *track);
+                            if (!added) return fail(added.error());
+                            return std::optional<Reply>{};
+                          });
+                    }))
+      .check_before_body(signed_head(context));
 }
 
-void track_routes(httplib::Server& server, const Context& context) {
+void track_routes(http::Router& server, const Context& context) {
   const char* const pattern = "/api/music/playlists/([^/]+)/tracks/(.+)";
-  server.Delete(pattern, guarded(kModule, [context](const httplib::Request& request) {
+  server.Delete(pattern, guarded(kModule, [context](const http::Request& request) {
                   auto uid = signed_in_user(context, request);
                   if (!uid) return uid.error();
                   const std::string id = id_from_path(request.matches[1]);
@@ -114,27 +123,32 @@ void track_routes(httplib::Server& server, const Context& context) {
                         return std::optional<Reply>{};
                       });
                 }));
-  server.Patch(pattern, guarded(kModule, [context](const httplib::Request& request) {
-                 auto input = signed_body(context, request);
-                 if (!input) return input.error();
-                 auto title = parse_track_title(input->body);
-                 if (!title) return error_reply(400, title.error());
-                 const std::string id = id_from_path(request.matches[1]);
-                 const std::string track_id = request.matches[2];
-                 return change_playlist(
-                     context, input->uid, id,
-                     [&](SqlSession& session) -> Result<std::optional<Reply>, SqlError> {
-                       auto renamed = rename_track(session, id, track_id, *title);
-                       if (!renamed) return fail(renamed.error());
-                       if (!*renamed) return std::optional{error_reply(404, "Track not found")};
-                       return std::optional<Reply>{};
-                     });
-               }));
+  server
+      .Patch(pattern,
+             guarded(kModule,
+                     [context](const http::Request& request) {
+                       auto input = signed_body(context, request);
+                       if (!input) return input.error();
+                       auto title = parse_track_title(input->body);
+                       if (!title) return error_reply(400, title.error());
+                       const std::string id = id_from_path(request.matches[1]);
+                       const std::string track_id = request.matches[2];
+                       return change_playlist(
+                           context, input->uid, id,
+                           [&](SqlSession& session) -> Result<std::optional<Reply>, SqlError> {
+                             auto renamed = rename_track(session, id, track_id, *title);
+                             if (!renamed) return fail(renamed.error());
+                             if (!*renamed)
+                               return std::optional{error_reply(404, "Track not found")};
+                             return std::optional<Reply>{};
+                           });
+                     }))
+      .check_before_body(signed_head(context));
 }
 
 }  // namespace
 
-void add_playlist_routes(httplib::Server& server, const Context& context) {
+void add_playlist_routes(http::Router& server, const Context& context) {
   list_route(server, context);
   create_route(server, context);
   delete_route(server, context);

@@ -7,7 +7,7 @@
 
 namespace kavun::services::community {
 
-void add_routes(httplib::Server& server, const Context& context) {
+void add_routes(http::Router& server, const Context& context) {
   add_playlist_routes(server, context);
   add_channel_routes(server, context);
   add_play_routes(server, context);

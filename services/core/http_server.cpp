@@ -1,114 +1,135 @@
 #include "core/http_server.hpp"
 
-#include <algorithm>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <netinet/tcp.h>
-#include <charconv>
+#include <array>
+
+#include <boost/asio/generic/stream_protocol.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 
 #include "common/logging.hpp"
-#include "core/worker_pool.hpp"
+#include "core/client_address.hpp"
+#include "core/connection_limits.hpp"
+#include "core/http_session.hpp"
+#include "core/listen_socket.hpp"
 
 namespace kavun::services {
 namespace {
 
-std::string status_text(int status) {
-  switch (status) {
-    case 400:
-      return "Bad request";
-    case 401:
-      return "Not authenticated";
-    case 404:
-      return "Not found";
-    case 405:
-      return "Method not allowed";
-    case 408:
-      return "Request did not arrive in time";
-    case 413:
-      return "Request body is too large";
-    case 414:
-      return "Request address is too long";
-    default:
-      return status >= 500 ? "Internal server error" : "Request failed";
+namespace net = boost::asio;
+using Protocol = net::generic::stream_protocol;
+
+// The peer's numeric address; empty for a Unix-socket peer.
+std::string peer_address(const Protocol::socket& socket) {
+  boost::system::error_code error;
+  const auto endpoint = socket.remote_endpoint(error);
+  if (error || endpoint.data()->sa_family == AF_UNIX) return {};
+  std::array<char, NI_MAXHOST> host{};
+  if (getnameinfo(endpoint.data(), static_cast<socklen_t>(endpoint.size()), host.data(),
+                  host.size(), nullptr, 0, NI_NUMERICHOST) != 0) {
+    return {};
   }
-}
-
-// The music API (under /api/v1/) names its error text `detail`; the others name it `error`.
-Reply error_for_path(const std::string& path, int status, const std::string& text) {
-  if (path.rfind("/api/v1/", 0) == 0) return plain_reply(Json{{"detail", text}}, status);
-  return error_reply(status, text);
-}
-
-// The declared body length; 0 when absent or unreadable (httplib then rejects the request).
-std::size_t content_length(const httplib::Request& request) {
-  const auto text = request.get_header_value("Content-Length");
-  std::size_t value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
+  return host.data();
 }
 
 }  // namespace
 
+// The listening socket, the threads' I/O context and everything the sessions share.
+struct HttpServer::Listener {
+  explicit Listener(std::size_t threads)
+      : context(static_cast<int>(threads)), acceptor(context), retry(context) {}
+
+  void accept() {
+    acceptor.async_accept(net::make_strand(context),
+                          [this](boost::system::error_code error, Protocol::socket socket) {
+                            if (error == net::error::operation_aborted || shared->stopping) return;
+                            if (error) {
+                              // Out of descriptors for now: try again shortly rather than spin.
+                              retry.expires_after(std::chrono::milliseconds(50));
+                              retry.async_wait([this](boost::system::error_code) { accept(); });
+                              return;
+                            }
+                            admit(std::move(socket));
+                            accept();
+                          });
+  }
+
+  void admit(Protocol::socket socket) {
+    auto address = peer_address(socket);
+    auto place = limits->take(address_key(address).value_or(kLocalClient));
+    if (!place) {
+      boost::system::error_code ignored;
+      socket.close(ignored);
+      return;
+    }
+    // Replies go out in more than one write (a file's head, then its bytes); without
+    // TCP_NODELAY the second waits for the client's delayed acknowledgement.
+    boost::system::error_code ignored;
+    if (!address.empty()) socket.set_option(net::ip::tcp::no_delay(true), ignored);
+    std::make_shared<HttpSession>(std::move(socket), shared, std::move(*place), std::move(address))
+        ->start();
+  }
+
+  void stop() {
+    shared->stopping = true;
+    boost::system::error_code ignored;
+    acceptor.close(ignored);
+    retry.cancel();
+    std::vector<std::shared_ptr<HttpSession>> open;
+    {
+      const std::lock_guard lock(shared->sessions_mutex);
+      for (auto& [_, weak] : shared->sessions) {
+        if (auto session = weak.lock()) open.push_back(std::move(session));
+      }
+    }
+    for (auto& session : open) session->stop_when_idle();
+  }
+
+  net::io_context context;
+  net::basic_socket_acceptor<Protocol> acceptor;
+  net::steady_timer retry;
+  std::shared_ptr<SessionShared> shared = std::make_shared<SessionShared>();
+  std::shared_ptr<ConnectionLimits> limits;
+  std::optional<ListenSocket> socket;
+  std::size_t threads = 1;
+};
+
 HttpServer::HttpServer(const Settings& settings)
     : settings_(settings),
-      server_(std::make_unique<ConnectionServer>(
-          ConnectionLimits{std::chrono::seconds(settings.request_deadline_seconds)})) {}
+      listener_(std::make_unique<Listener>(std::max<std::size_t>(1, settings.workers))) {
+  auto& shared = *listener_->shared;
+  shared.request_deadline = std::chrono::seconds(settings.request_deadline_seconds);
+  shared.idle_timeout = std::chrono::seconds(settings.idle_timeout_seconds);
+  shared.write_timeout = std::chrono::seconds(settings.write_timeout_seconds);
+  shared.max_body_bytes = settings.max_body_bytes;
+  shared.head = http::HeadLimits{settings.max_line_bytes, settings.max_head_bytes,
+                                 settings.max_headers, settings.allowed_hosts};
+  shared.cors_origins = settings.cors_origins;
+  shared.router = &router_;
+  listener_->limits = std::make_shared<ConnectionLimits>(settings.max_connections,
+                                                         settings.max_connections_per_address);
+  listener_->threads = std::max<std::size_t>(1, settings.workers);
+}
 
-HttpServer::~HttpServer() { stop(); }
+HttpServer::~HttpServer() = default;
 
 Result<std::unique_ptr<HttpServer>> HttpServer::create(const Settings& settings) {
   std::unique_ptr<HttpServer> http(new HttpServer(settings));
-  auto& server = *http->server_;
-  const auto threads = std::max(settings.workers, settings.max_connections);
-  const auto waiting = settings.max_waiting_connections;
-  server.new_task_queue = [threads, waiting] { return new WorkerPool(threads, waiting); };
-  server.set_payload_max_length(settings.max_body_bytes);
-  server.set_read_timeout(10, 0);
-  server.set_write_timeout(10, 0);
-  server.set_keep_alive_max_count(1000);
-  // Replies go out in more than one write; without TCP_NODELAY the second waits for the
-  // client's delayed acknowledgement (about 40 ms). Accepted sockets inherit the option.
-  server.set_socket_options([](socket_t socket) {
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-  });
   http->install_cors();
-  http->install_error_bodies();
   return http;
 }
 
 void HttpServer::install_cors() {
   // The page runs on its own origin (the desktop host's local UI server), so the browser
-  // asks before each signed or JSON request. Only the configured origins get an answer.
-  auto allowed = settings_.cors_origins;
-  server_->set_pre_routing_handler(
-      [allowed, this](const httplib::Request& request, httplib::Response& response) {
-        const auto origin = request.get_header_value("Origin");
-        if (!origin.empty() && std::find(allowed.begin(), allowed.end(), origin) != allowed.end()) {
-          response.set_header("Access-Control-Allow-Origin", origin);
-          response.set_header("Vary", "Origin");
-        }
-        // The payload limit is the largest of all paths; the path's own limit is checked here,
-        // before the body is read.
-        const auto limit = body_limits_.find(request.path);
-        const auto allowed_bytes =
-            limit == body_limits_.end() ? settings_.max_body_bytes : limit->second;
-        // A chunked body has no declared length to check; only paths with their own limit
-        // take one while a larger limit is set for another path.
-        const bool unchecked = limit == body_limits_.end() && !body_limits_.empty() &&
-                               request.has_header("Transfer-Encoding");
-        if (unchecked) {
-          write_reply(response, error_for_path(request.path, 411, "Length required"));
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        if (content_length(request) > allowed_bytes) {
-          write_reply(response, error_for_path(request.path, 413, "Request body is too large"));
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        allow_time_for_body(content_length(request));
-        return httplib::Server::HandlerResponse::Unhandled;
-      });
-  server_->Options(".*", [](const httplib::Request&, httplib::Response& response) {
+  // asks before each signed or JSON request. Only the configured origins get an answer (the
+  // session adds it to every reply).
+  router_.Options(".*", [](const http::Request&, http::Response& response) {
     response.status = 204;
     response.set_header("Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE, OPTIONS");
     response.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
@@ -116,49 +137,47 @@ void HttpServer::install_cors() {
   });
 }
 
-void HttpServer::install_error_bodies() {
-  // Statuses that httplib sets itself (no route, body too large) get the same JSON error
-  // form as the routes' own failures.
-  const httplib::Server::HandlerWithResponse handler = [](const httplib::Request& request,
-                                                          httplib::Response& response) {
-    // httplib answers a request cut off by the deadline as malformed; say what happened.
-    if (request_ran_out_of_time()) response.status = 408;
-    if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    write_reply(response,
-                error_for_path(request.path, response.status, status_text(response.status)));
-    return httplib::Server::HandlerResponse::Handled;
-  };
-  server_->set_error_handler(handler);
-}
-
-void HttpServer::set_body_limit(const std::string& path, std::size_t bytes) {
-  body_limits_[path] = bytes;
-  std::size_t largest = settings_.max_body_bytes;
-  for (const auto& [_, limit] : body_limits_) largest = std::max(largest, limit);
-  server_->set_payload_max_length(largest);
-}
-
 Result<int> HttpServer::bind() {
-  int port = settings_.listen_port;
-  if (port == 0) {
-    port = server_->bind_to_any_port(settings_.listen_host);
-    if (port <= 0) return fail("cannot listen on " + settings_.listen_host);
-  } else if (!server_->bind_to_port(settings_.listen_host, port)) {
-    return fail("cannot listen on " + settings_.listen_host + ":" + std::to_string(port));
+  const auto environment = process_environment();
+  Result<ListenSocket> opened = fail(std::string("no listen address"));
+  if (ListenSocket::is_inherited(environment, ::getpid())) {
+    opened = ListenSocket::inherited(environment, ::getpid());
+  } else if (!settings_.listen_unix_path.empty()) {
+    opened = ListenSocket::unix_socket(settings_.listen_unix_path);
+  } else {
+    opened = ListenSocket::tcp(settings_.listen_host, settings_.listen_port);
   }
-  server_->widen_listen_queue();
+  if (!opened) return fail(opened.error());
+  const int port = opened->port();
+  local_only_ = opened->local_only();
+  listening_on_ = opened->description();
+  const int family = opened->family();
+  boost::system::error_code error;
+  listener_->acceptor.assign(Protocol(family, SOCK_STREAM), opened->descriptor(), error);
+  if (error) return fail("cannot serve on " + listening_on_ + ": " + error.message());
+  opened->release();
+  listener_->socket.emplace(std::move(*opened));
+  listener_->shared->largest_body_bytes = router_.largest_body(settings_.max_body_bytes);
   return port;
 }
 
-void HttpServer::run() { server_->listen_after_bind(); }
-
-void HttpServer::stop() {
-  if (server_) server_->stop();
+void HttpServer::run() {
+  listener_->accept();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < listener_->threads; ++i) {
+    threads.emplace_back([this] { listener_->context.run(); });
+  }
+  listener_->context.run();
+  for (auto& thread : threads) thread.join();
 }
 
-httplib::Server::Handler guarded(const std::string& module, RouteHandler handler) {
-  return [module, handler = std::move(handler)](const httplib::Request& request,
-                                                httplib::Response& response) {
+void HttpServer::stop() {
+  net::post(listener_->context, [listener = listener_.get()] { listener->stop(); });
+}
+
+http::Handler guarded(const std::string& module, RouteHandler handler) {
+  return [module, handler = std::move(handler)](const http::Request& request,
+                                                http::Response& response) {
     try {
       write_reply(response, handler(request));
     } catch (const std::exception& error) {

@@ -1,17 +1,19 @@
 #pragma once
-// The HTTP front of the program: a cpp-httplib server on the connection threads, with the
-// request deadline, the body size limit, answers for page origins (CORS) and JSON error
-// bodies. Each API adds its routes through routes() before run().
+// The HTTP front of the program: Beast's parser on asio, with one session object per
+// connection (see http_session.hpp) and a fixed set of threads that run the sessions and the
+// routes. Bounds every client: the size of a request's head, its body per route (refused
+// before it is read), the connections open in all and per client address, and the time each
+// phase of a connection may take. Also answers page origins (CORS). Each API adds its routes
+// through routes() before bind() and run().
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
-
-#include <httplib.h>
+#include <thread>
+#include <vector>
 
 #include "common/result.hpp"
-#include "core/connection_server.hpp"
 #include "core/reply.hpp"
+#include "core/router.hpp"
 #include "core/settings.hpp"
 
 namespace kavun::services {
@@ -23,31 +25,35 @@ class HttpServer {
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  httplib::Server& routes() { return *server_; }
+  http::Router& routes() { return router_; }
 
-  // Lets requests to one path carry bodies up to `bytes` (uploads); every other path keeps
-  // the general limit. Call before run().
-  void set_body_limit(const std::string& path, std::size_t bytes);
-
-  // Binds the listening socket; port 0 picks a free port. Gives the bound port.
+  // Opens the listening socket: the one the service manager handed over, a Unix socket, or
+  // the TCP address (port 0 picks a free port). Gives the TCP port (0 for a Unix socket).
   Result<int> bind();
+  // True when only this machine can connect (a Unix socket or a loopback address).
+  bool local_only() const { return local_only_; }
+  // The address being served, for the log.
+  const std::string& listening_on() const { return listening_on_; }
   // Serves until stop(); blocks.
   void run();
+  // Stops taking connections; requests in hand are answered, then run() returns.
   void stop();
 
  private:
+  struct Listener;
   explicit HttpServer(const Settings& settings);
   void install_cors();
-  void install_error_bodies();
 
   Settings settings_;
-  std::unique_ptr<ConnectionServer> server_;
-  std::map<std::string, std::size_t> body_limits_;
+  http::Router router_;
+  std::unique_ptr<Listener> listener_;
+  bool local_only_ = false;
+  std::string listening_on_;
 };
 
-using RouteHandler = std::function<Reply(const httplib::Request&)>;
+using RouteHandler = std::function<Reply(const http::Request&)>;
 
 // Wraps a route so that an escaped exception answers 500 with a JSON error and is logged.
-httplib::Server::Handler guarded(const std::string& module, RouteHandler handler);
+http::Handler guarded(const std::string& module, RouteHandler handler);
 
 }  // namespace kavun::services

@@ -3,8 +3,9 @@
 // result where an API names one, or {"error": text}.
 #include <string>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
+
+#include "core/http_message.hpp"
 
 namespace kavun::services {
 
@@ -20,6 +21,10 @@ Reply data_reply(Json data, int status = 200);
 Reply plain_reply(Json body, int status = 200);
 Reply error_reply(int status, const std::string& text);
 
-void write_reply(httplib::Response& response, const Reply& reply);
+// The music API (under /api/v1/) names its error text `detail`; the others name it `error`.
+Reply error_for_path(const std::string& path, int status, const std::string& text);
+
+void write_reply(http::Response& response, const Reply& reply);
+http::Response response_of(const Reply& reply);
 
 }  // namespace kavun::services

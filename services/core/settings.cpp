@@ -12,6 +12,13 @@ using Option = options::Option<Settings>;
 using options::parse_count;
 
 Status<> parse_listen(Settings& settings, const std::string& text) {
+  if (text.rfind("unix:", 0) == 0) {
+    const auto path = text.substr(5);
+    if (path.empty() || path.front() != '/') return fail("listen must be unix:/absolute/path");
+    if (path.size() >= 108) return fail("listen: the socket path is longer than 107 bytes");
+    settings.listen_unix_path = path;
+    return Done{};
+  }
   const auto colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return fail("listen must be HOST:PORT");
   std::string host = text.substr(0, colon);
@@ -22,6 +29,7 @@ Status<> parse_listen(Settings& settings, const std::string& text) {
   if (!port || *port > 65535) return fail("listen must be HOST:PORT with a port up to 65535");
   settings.listen_host = host;
   settings.listen_port = static_cast<int>(*port);
+  settings.listen_unix_path.clear();
   return Done{};
 }
 
@@ -31,7 +39,9 @@ const std::vector<Option>& option_table() {
   using options::text_option;
   using options::toggle_option;
   static const std::vector<Option> table = {
-      {"--listen", "KAVUN_SERVICES_LISTEN", "HOST:PORT to serve on (default 127.0.0.1:8787)",
+      {"--listen", "KAVUN_SERVICES_LISTEN",
+       "HOST:PORT or unix:/path/to/socket to serve on (default 127.0.0.1:8787; a socket "
+       "handed over by the service manager wins)",
        parse_listen},
       text_option<Settings>("--database", "KAVUN_SERVICES_DATABASE",
                             "postgresql:// URL, or a SQLite file path (default: XDG data folder)",
@@ -40,15 +50,43 @@ const std::vector<Option>& option_table() {
                              "largest accepted request body (default 1048576)", 64,
                              &Settings::max_body_bytes),
       count_option<Settings>("--workers", "KAVUN_SERVICES_WORKERS",
-                             "database connections: requests that use storage at once (default 16)",
-                             1, &Settings::workers),
+                             "threads running requests and database connections (default 16)", 1,
+                             &Settings::workers),
       count_option<Settings>("--max-connections", "KAVUN_SERVICES_MAX_CONNECTIONS",
-                             "connections served at once, one thread each (default 256)", 1,
+                             "connections open at once; more are closed (default 4096)", 1,
                              &Settings::max_connections),
+      count_option<Settings>("--max-connections-per-address",
+                             "KAVUN_SERVICES_MAX_CONNECTIONS_PER_ADDRESS",
+                             "connections open at once from one client address (default 64)", 1,
+                             &Settings::max_connections_per_address),
       count_option<Settings>(
           "--request-deadline", "KAVUN_SERVICES_REQUEST_DEADLINE",
           "seconds for a whole request to arrive, plus one per 32 KiB of body (default 30)", 1,
           &Settings::request_deadline_seconds),
+      count_option<Settings>("--idle-timeout", "KAVUN_SERVICES_IDLE_TIMEOUT",
+                             "seconds a connection may wait before its next request (default 5)", 1,
+                             &Settings::idle_timeout_seconds),
+      count_option<Settings>("--write-timeout", "KAVUN_SERVICES_WRITE_TIMEOUT",
+                             "seconds a client may take to accept each 64 KiB of a reply "
+                             "(default 10)",
+                             1, &Settings::write_timeout_seconds),
+      count_option<Settings>("--max-line-bytes", "KAVUN_SERVICES_MAX_LINE_BYTES",
+                             "longest request line or header line (default 8192)", 256,
+                             &Settings::max_line_bytes),
+      count_option<Settings>("--max-head-bytes", "KAVUN_SERVICES_MAX_HEAD_BYTES",
+                             "largest request line and headers in all (default 65536)", 1024,
+                             &Settings::max_head_bytes),
+      count_option<Settings>("--max-headers", "KAVUN_SERVICES_MAX_HEADERS",
+                             "most header lines in one request (default 100)", 1,
+                             &Settings::max_headers),
+      {"--allowed-hosts", "KAVUN_SERVICES_ALLOWED_HOSTS",
+       "comma-separated names a request's Host may carry, any port; * takes all (default "
+       "localhost,127.0.0.1,[::1])",
+       [](Settings& s, const std::string& v) -> Status<> {
+         s.allowed_hosts = options::split_list(v);
+         if (s.allowed_hosts.empty()) return fail("allowed-hosts needs at least one name");
+         return Done{};
+       }},
       count_option<Settings>(
           "--played-per-minute", "KAVUN_SERVICES_PLAYED_PER_MINUTE",
           "play reports taken per client address and minute; 0 takes all (default 60)", 0,
@@ -122,10 +160,12 @@ const std::vector<Option>& option_table() {
       text_option<Settings>("--trending-file", "KAVUN_SERVICES_TRENDING_FILE",
                             "JSON file of trending items per language for the offline index",
                             &Settings::trending_file),
-      toggle_option<Settings>(
-          "--dev-sign-in", "KAVUN_DEV_SIGN_IN",
-          "development sign-in endpoints under /dev/oauth (true/false; never in production)",
-          &Settings::dev_sign_in),
+      // Like emulator mode, development sign-in hands out accounts without a password: only an
+      // explicit flag turns it on.
+      toggle_option<Settings>("--dev-sign-in", nullptr,
+                              "development sign-in endpoints under /dev/oauth (development "
+                              "only; needs a loopback listen address)",
+                              &Settings::dev_sign_in),
   };
   return table;
 }
@@ -152,7 +192,6 @@ Result<Settings> Settings::load(const std::vector<std::string>& args,
   if (settings.s3_endpoint.empty()) {
     settings.s3_endpoint = "https://s3." + settings.s3_region + ".amazonaws.com";
   }
-  settings.max_waiting_connections = std::max<std::size_t>(64, settings.workers * 8);
   return settings;
 }
 

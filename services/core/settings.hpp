@@ -15,18 +15,33 @@ namespace kavun::services {
 struct Settings {
   std::string listen_host = "127.0.0.1";
   int listen_port = 8787;
+  // "unix:/path" listens on a Unix socket at the path instead of host and port (the folder
+  // must be the user's own, closed to others).
+  std::string listen_unix_path;
   // "postgresql://…" / "postgres://…" selects PostgreSQL; anything else is a SQLite file path
   // ("sqlite:" prefix optional). Empty means the default file in the XDG data folder.
   std::string database;
   std::size_t max_body_bytes = 1024 * 1024;
-  // Database connections, so also the requests that use storage at once.
+  // Threads that run requests, and as many database connections: the requests served at once.
+  // Connections waiting for a request hold no thread.
   std::size_t workers = 16;
-  // Connections served at once, each on its own thread from its first byte to its reply;
-  // more wait in a queue of max_waiting_connections, then in the kernel's listen queue.
-  std::size_t max_connections = 256;
-  std::size_t max_waiting_connections = 256;
-  // Time for a whole request (line, headers and body) to arrive; larger bodies get more.
+  // Connections open at once, in all and from one client address (a Unix-socket peer counts
+  // as one local client); more are closed as soon as they are accepted.
+  std::size_t max_connections = 4096;
+  std::size_t max_connections_per_address = 64;
+  // Time for a whole request (line, headers and body) to arrive from its first byte; larger
+  // bodies get more.
   std::size_t request_deadline_seconds = 30;
+  // A connection waiting for its (next) request is closed after this long.
+  std::size_t idle_timeout_seconds = 5;
+  // Each write of a reply (up to 64 KiB) must be taken by the client within this long.
+  std::size_t write_timeout_seconds = 10;
+  // The request line and each header line, the whole head, and the number of header lines.
+  std::size_t max_line_bytes = 8 * 1024;
+  std::size_t max_head_bytes = 64 * 1024;
+  std::size_t max_headers = 100;
+  // Names a request's Host header may carry (any port). "*" takes every name.
+  std::vector<std::string> allowed_hosts = {"localhost", "127.0.0.1", "[::1]"};
   std::string firebase_project;
   std::string firebase_keys_url =
       "https://www.googleapis.com/robot/v1/metadata/x509/securetoken@system.gserviceaccount.com";

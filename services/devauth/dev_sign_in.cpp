@@ -65,7 +65,7 @@ TokenAnswer oauth_error(int status, const std::string& error, const std::string&
 }
 
 // The authorization request's own parameters, checked; the text of the first problem.
-std::string check_request(const httplib::Request& request) {
+std::string check_request(const http::Request& request) {
   if (request.get_param_value("client_id").empty()) return "client_id is missing";
   if (!is_loopback_redirect(request.get_param_value("redirect_uri"))) {
     return "redirect_uri must be a loopback http address";
@@ -83,17 +83,17 @@ std::string check_request(const httplib::Request& request) {
   return {};
 }
 
-void bad_request(httplib::Response& response, const std::string& text) {
+void bad_request(http::Response& response, const std::string& text) {
   response.status = 400;
   response.set_content("Development sign-in: " + text + "\n", "text/plain; charset=utf-8");
 }
 
-std::string hidden(const httplib::Request& request, const char* name) {
+std::string hidden(const http::Request& request, const char* name) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" +
          html_escape(request.get_param_value(name)) + "\">";
 }
 
-std::string account_page(const httplib::Request& request) {
+std::string account_page(const http::Request& request) {
   std::string fields = hidden(request, "client_id") + hidden(request, "redirect_uri") +
                        hidden(request, "code_challenge") +
                        hidden(request, "code_challenge_method") + hidden(request, "state");
@@ -118,7 +118,7 @@ std::string account_page(const httplib::Request& request) {
          "</body></html>";
 }
 
-void authorize(const httplib::Request& request, httplib::Response& response) {
+void authorize(const http::Request& request, http::Response& response) {
   if (auto problem = check_request(request); !problem.empty())
     return bad_request(response, problem);
   // The approval's redirect to the loopback address counts as a form target too.
@@ -131,7 +131,7 @@ void authorize(const httplib::Request& request, httplib::Response& response) {
   response.set_content(account_page(request), "text/html; charset=utf-8");
 }
 
-void approve(DevSignIn& state, const httplib::Request& request, httplib::Response& response) {
+void approve(DevSignIn& state, const http::Request& request, http::Response& response) {
   if (auto problem = check_request(request); !problem.empty())
     return bad_request(response, problem);
   const auto redirect = request.get_param_value("redirect_uri");
@@ -156,15 +156,15 @@ void approve(DevSignIn& state, const httplib::Request& request, httplib::Respons
   response.set_redirect(redirect + joiner + "code=" + code + client_state);
 }
 
-void token(DevSignIn& state, const httplib::Request& request, httplib::Response& response) {
-  // The host posts a form; httplib has already read it into the parameters.
+void token(DevSignIn& state, const http::Request& request, http::Response& response) {
+  // The host posts a form; the server has already read it into the parameters.
   const auto answer = state.exchange(request.params);
   response.status = answer.status;
   response.set_header("Cache-Control", "no-store");
   response.set_content(answer.body, "application/json; charset=utf-8");
 }
 
-void userinfo(DevSignIn& state, const httplib::Request& request, httplib::Response& response) {
+void userinfo(DevSignIn& state, const http::Request& request, http::Response& response) {
   const auto header = request.get_header_value("Authorization");
   const std::string bearer = "Bearer ";
   std::optional<std::string> email;
@@ -225,7 +225,7 @@ std::string DevSignIn::issue_code(PendingCode pending) {
   return code;
 }
 
-TokenAnswer DevSignIn::exchange(const httplib::Params& form) {
+TokenAnswer DevSignIn::exchange(const http::Params& form) {
   const auto value = [&](const char* name) {
     const auto found = form.find(name);
     return found == form.end() ? std::string() : found->second;
@@ -270,21 +270,18 @@ std::optional<std::string> DevSignIn::email_for(const std::string& access_token)
   return found->second.email;
 }
 
-void add_routes(httplib::Server& server, std::shared_ptr<DevSignIn> state) {
-  server.Get("/dev/oauth/authorize",
-             [](const httplib::Request& request, httplib::Response& response) {
-               authorize(request, response);
-             });
-  server.Get("/dev/oauth/approve",
-             [state](const httplib::Request& request, httplib::Response& response) {
-               approve(*state, request, response);
-             });
-  server.Post("/dev/oauth/token",
-              [state](const httplib::Request& request, httplib::Response& response) {
-                token(*state, request, response);
-              });
+void add_routes(http::Router& server, std::shared_ptr<DevSignIn> state) {
+  server.Get("/dev/oauth/authorize", [](const http::Request& request, http::Response& response) {
+    authorize(request, response);
+  });
+  server.Get("/dev/oauth/approve", [state](const http::Request& request, http::Response& response) {
+    approve(*state, request, response);
+  });
+  server.Post("/dev/oauth/token", [state](const http::Request& request, http::Response& response) {
+    token(*state, request, response);
+  });
   server.Get("/dev/oauth/userinfo",
-             [state](const httplib::Request& request, httplib::Response& response) {
+             [state](const http::Request& request, http::Response& response) {
                userinfo(*state, request, response);
              });
 }

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include <httplib.h>
+#include "core/router.hpp"
 
 #include "common/result.hpp"
 
@@ -53,7 +53,7 @@ class DevSignIn {
   std::string issue_code(PendingCode pending);
   // The token endpoint's answer for a form of code, client_id, redirect_uri, grant_type and
   // code_verifier.
-  TokenAnswer exchange(const httplib::Params& form);
+  TokenAnswer exchange(const http::Params& form);
   // The e-mail address for an access token, or nothing.
   std::optional<std::string> email_for(const std::string& access_token);
 
@@ -64,7 +64,7 @@ class DevSignIn {
   std::map<std::string, IssuedToken> tokens_;
 };
 
-void add_routes(httplib::Server& server, std::shared_ptr<DevSignIn> state);
+void add_routes(http::Router& server, std::shared_ptr<DevSignIn> state);
 
 // True for http://HOST:PORT[/path] whose HOST is this machine by common/loopback.hpp's rule:
 // http://127.0.0.1:PORT (any 127/8 address), http://localhost:PORT, http://[::1]:PORT.

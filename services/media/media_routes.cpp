@@ -1,9 +1,7 @@
 #include "media/media_routes.hpp"
 
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -11,7 +9,7 @@
 #include "common/logging.hpp"
 #include "core/http_server.hpp"
 #include "media/content_type.hpp"
-#include "media/media_path.hpp"
+#include "media/media_file.hpp"
 #include "media/served_ranges.hpp"
 
 namespace kavun::services::media {
@@ -24,15 +22,12 @@ bool is_content_addressed(const std::string& relative) {
   return std::regex_match(relative, kUpload);
 }
 
-std::string entity_tag(const std::filesystem::path& file, const std::string& relative,
-                       std::uintmax_t size) {
+std::string entity_tag(const MediaFile& file, const std::string& relative) {
   if (is_content_addressed(relative)) {
-    return "\"" + file.stem().string() + "\"";
+    return "\"" + std::filesystem::path(relative).stem().string() + "\"";
   }
-  const auto written = std::filesystem::last_write_time(file).time_since_epoch();
   std::ostringstream tag;
-  tag << "\"" << std::hex << size << "-"
-      << std::chrono::duration_cast<std::chrono::nanoseconds>(written).count() << "\"";
+  tag << "\"" << std::hex << file.size << "-" << file.written_ns << "\"";
   return tag.str();
 }
 
@@ -53,7 +48,7 @@ bool matches_tag(const std::string& header, const std::string& tag) {
 }
 
 // Headers every media answer carries; true when the client's copy is current (304).
-bool set_cache_headers(const httplib::Request& request, httplib::Response& response,
+bool set_cache_headers(const http::Request& request, http::Response& response,
                        const std::string& relative, const std::string& tag) {
   response.set_header("ETag", tag);
   response.set_header("Cache-Control", is_content_addressed(relative)
@@ -72,28 +67,67 @@ bool set_cache_headers(const httplib::Request& request, httplib::Response& respo
   return false;
 }
 
-// Bytes read from the store per request to it while an answer streams.
+// The asked range of an object of `size` bytes as the reply's body, read through `read`: 206
+// with its Content-Range, the whole object for no range or several, 416 for one that starts
+// past the end. Every asked range is bounded by the size here, the one place that reads them.
+void send_bytes(const http::Request& request, http::Response& response, std::uint64_t size,
+                std::function<std::size_t(std::uint64_t, char*, std::size_t)> read,
+                const std::string& content_type) {
+  auto window = std::make_shared<http::FileWindow>();
+  window->read = std::move(read);
+  window->length = size;
+  const auto asked = parse_range_header(request.get_header_value("Range"));
+  if (asked) {
+    const auto ranges = served_ranges(*asked, size);
+    if (!ranges) {
+      response.status = 416;
+      response.set_header("Content-Range", "bytes */" + std::to_string(size));
+      return;
+    }
+    if (ranges->size() == 1) {
+      const auto& range = ranges->front();
+      response.status = 206;
+      response.set_header("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                               std::to_string(range.last) + "/" +
+                                               std::to_string(size));
+      window->offset = range.first;
+      window->length = range.last - range.first + 1;
+    }
+  }
+  response.set_file(std::move(window), content_type);
+}
+
+// Bytes read from the store per request to it while an answer streams; the reply takes them
+// in smaller pieces, so one store request serves several of them.
 constexpr std::size_t kStoreChunk = 1024 * 1024;
 
-// Replaces the asked ranges by ones bounded to the size: httplib answers from the request's
-// ranges once the handler returns, taking their ends as written, so a range past the end would
-// announce bytes the file does not hold (the request is the server's own object, handed to
-// handlers as const). False, with a 416 answered, when no asked range can be served.
-bool bound_asked_ranges(const httplib::Request& request, httplib::Response& response,
-                        std::uintmax_t size) {
-  const auto ranges = served_ranges(request.ranges, size);
-  if (!ranges) {
-    response.status = 416;
-    response.set_header("Content-Range", "bytes */" + std::to_string(size));
-    return false;
+// Reads of a stored object in store-sized pieces, keeping the last piece fetched.
+struct StoreReader {
+  std::shared_ptr<MediaStore> store;
+  std::string key;
+  std::uint64_t held_from = 0;
+  std::string held;
+
+  std::size_t operator()(std::uint64_t offset, char* into, std::size_t wanted) {
+    if (offset < held_from || offset >= held_from + held.size()) {
+      auto bytes = store->read(key, offset, std::max(wanted, kStoreChunk));
+      if (!bytes) {
+        logging::module(kModule)->error("media store read failed: {}", bytes.error());
+        return 0;
+      }
+      held_from = offset;
+      held = std::move(*bytes);
+    }
+    const auto start = static_cast<std::size_t>(offset - held_from);
+    const auto count = std::min(wanted, held.size() - start);
+    std::copy_n(held.data() + start, count, into);
+    return count;
   }
-  const_cast<httplib::Request&>(request).ranges = *ranges;
-  return true;
-}
+};
 
 // An upload kept in the object store: its key names its content, so the tag is the hash and
 // the type follows the extension.
-void serve_stored(const httplib::Request& request, httplib::Response& response,
+void serve_stored(const http::Request& request, http::Response& response,
                   const std::shared_ptr<MediaStore>& store) {
   const std::string relative = request.matches[1];
   if (!is_content_addressed(relative)) {
@@ -113,65 +147,42 @@ void serve_stored(const httplib::Request& request, httplib::Response& response,
   const auto size = (*held)->size;
   const auto name = std::filesystem::path(relative);
   if (set_cache_headers(request, response, relative, "\"" + name.stem().string() + "\"")) return;
-  if (!bound_asked_ranges(request, response, size)) return;
-  response.set_content_provider(
-      size, content_type_of(relative, ""),
-      [store, relative](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        auto bytes = store->read(relative, offset, std::min(length, kStoreChunk));
-        if (!bytes) {
-          logging::module(kModule)->error("media store read failed: {}", bytes.error());
-          return false;
-        }
-        if (bytes->empty()) return false;
-        return sink.write(bytes->data(), bytes->size());
-      });
+  auto reader = std::make_shared<StoreReader>();
+  reader->store = store;
+  reader->key = relative;
+  send_bytes(
+      request, response, size,
+      [reader](std::uint64_t offset, char* into, std::size_t wanted) {
+        return (*reader)(offset, into, wanted);
+      },
+      content_type_of(relative, ""));
 }
 
-void serve_file(const httplib::Request& request, httplib::Response& response,
+void serve_file(const http::Request& request, http::Response& response,
                 const std::filesystem::path& root) {
   const std::string relative = request.matches[1];
-  auto file = resolve_media_path(root, relative);
+  auto file = open_media_file(root, relative);
   if (!file) {
-    const bool invalid = file.error() == PathProblem::invalid;
+    const bool invalid = file.error() == MediaProblem::invalid;
     if (invalid) logging::module(kModule)->warn("refused media path {}", request.path);
+    if (file.error() == MediaProblem::unreadable) {
+      write_reply(response, error_reply(500, "Cannot read the file"));
+      return;
+    }
     write_reply(response,
                 error_reply(invalid ? 400 : 404, invalid ? "Invalid media path" : "Not found"));
     return;
   }
-  std::error_code error;
-  const auto size = std::filesystem::file_size(*file, error);
-  auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
-  if (error || !*in) {
-    write_reply(response, error_reply(500, "Cannot read the file"));
-    return;
-  }
-  std::string head(16, '\0');
-  in->read(head.data(), static_cast<std::streamsize>(head.size()));
-  head.resize(static_cast<std::size_t>(in->gcount()));
-  in->clear();
-  if (set_cache_headers(request, response, relative, entity_tag(*file, relative, size))) return;
-  if (!bound_asked_ranges(request, response, size)) return;
-  // httplib answers a Range header through the provider (206 with Content-Range), so only the
-  // asked bytes are read from the disk.
-  response.set_content_provider(
-      size, content_type_of(relative, head),
-      [in](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        std::array<char, 64 * 1024> chunk{};
-        in->seekg(static_cast<std::streamoff>(offset));
-        const auto wanted = std::min(length, chunk.size());
-        in->read(chunk.data(), static_cast<std::streamsize>(wanted));
-        const auto got = static_cast<std::size_t>(in->gcount());
-        if (got == 0) return false;
-        return sink.write(chunk.data(), got);
-      });
+  if (set_cache_headers(request, response, relative, entity_tag(*file, relative))) return;
+  send_bytes(request, response, file->size, file->read, content_type_of(relative, file->head));
 }
 
 }  // namespace
 
-void add_routes(httplib::Server& server, const std::filesystem::path& media_dir,
+void add_routes(http::Router& server, const std::filesystem::path& media_dir,
                 std::shared_ptr<MediaStore> uploads) {
   server.Get(R"(/media/(.+))",
-             [media_dir, uploads](const httplib::Request& request, httplib::Response& response) {
+             [media_dir, uploads](const http::Request& request, http::Response& response) {
                try {
                  const std::string relative = request.matches[1];
                  if (uploads && relative.rfind("uploads/", 0) == 0) {

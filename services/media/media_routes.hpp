@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <memory>
 
-#include <httplib.h>
+#include "core/router.hpp"
 
 #include "media/media_store.hpp"
 
 namespace kavun::services::media {
 
 // `uploads` null: uploads are files of the media folder like the rest.
-void add_routes(httplib::Server& server, const std::filesystem::path& media_dir,
+void add_routes(http::Router& server, const std::filesystem::path& media_dir,
                 std::shared_ptr<MediaStore> uploads);
 
 }  // namespace kavun::services::media

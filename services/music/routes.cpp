@@ -21,14 +21,14 @@ Reply detail_reply(int status, const std::string& text) {
   return plain_reply(Json{{"detail", text}}, status);
 }
 
-Result<std::string, Reply> signed_in_user(const Context& context, const httplib::Request& request) {
+Result<std::string, Reply> signed_in_user(const Context& context, const http::Request& request) {
   auto uid = auth::bearer_user(*context.verifier, request.get_header_value("Authorization"));
   if (!uid) return fail(detail_reply(uid.error().status, uid.error().text));
   return std::move(*uid);
 }
 
 // A whole-number query parameter within [low, high]; the fallback when absent.
-Result<std::size_t, Reply> count_param(const httplib::Request& request, const char* name,
+Result<std::size_t, Reply> count_param(const http::Request& request, const char* name,
                                        std::size_t fallback, std::size_t low, std::size_t high) {
   if (!request.has_param(name)) return fallback;
   const auto text = request.get_param_value(name);
@@ -41,7 +41,7 @@ Result<std::size_t, Reply> count_param(const httplib::Request& request, const ch
   return value;
 }
 
-Reply search(const Context& context, const httplib::Request& request) {
+Reply search(const Context& context, const http::Request& request) {
   auto user = signed_in_user(context, request);
   if (!user) return user.error();
   const auto query = trim(request.get_param_value("q"));
@@ -58,7 +58,7 @@ Reply search(const Context& context, const httplib::Request& request) {
   return plain_reply(std::move(*results));
 }
 
-Reply trending(const Context& context, const httplib::Request& request) {
+Reply trending(const Context& context, const http::Request& request) {
   const auto language = request.has_param("lang") ? request.get_param_value("lang") : "vi";
   if (language != "vi" && language != "en") return detail_reply(400, "lang must be vi or en");
   auto limit = count_param(request, "limit", 30, 1, 50);
@@ -142,7 +142,7 @@ Reply store_within_quota(const Context& context, const std::string& uid,
   return reply;
 }
 
-Reply upload(const Context& context, const httplib::Request& request) {
+Reply upload(const Context& context, const http::Request& request) {
   auto user = signed_in_user(context, request);
   if (!user) return user.error();
   auto body = parse_json_object(request.body);
@@ -181,17 +181,23 @@ std::size_t upload_body_limit(std::size_t file_bytes) {
 
 void add_routes(HttpServer& http, const Context& context) {
   auto& server = http.routes();
-  server.Get("/api/v1/music/search", guarded(kModule, [context](const httplib::Request& request) {
+  server.Get("/api/v1/music/search", guarded(kModule, [context](const http::Request& request) {
                return search(context, request);
              }));
-  server.Post("/api/v1/music/upload-local",
-              guarded(kModule, [context](const httplib::Request& request) {
-                return upload(context, request);
-              }));
-  server.Get("/api/v1/trending/music", guarded(kModule, [context](const httplib::Request& request) {
+  server
+      .Post("/api/v1/music/upload-local",
+            guarded(kModule,
+                    [context](const http::Request& request) { return upload(context, request); }))
+      .limit_body(upload_body_limit(context.upload_max_bytes))
+      // The token is checked before megabytes of file are read.
+      .check_before_body([context](const http::Request& request) -> std::optional<http::Response> {
+        auto user = signed_in_user(context, request);
+        if (!user) return response_of(user.error());
+        return std::nullopt;
+      });
+  server.Get("/api/v1/trending/music", guarded(kModule, [context](const http::Request& request) {
                return trending(context, request);
              }));
-  http.set_body_limit("/api/v1/music/upload-local", upload_body_limit(context.upload_max_bytes));
 }
 
 }  // namespace kavun::services::music

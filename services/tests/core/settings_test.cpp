@@ -73,7 +73,14 @@ TEST(SettingsTest, LimitsForMisbehavingClients) {
   EXPECT_EQ(defaults->upload_quota_bytes, std::size_t{1} << 30);
   EXPECT_EQ(defaults->played_per_minute, 60U);
   EXPECT_EQ(defaults->request_deadline_seconds, 30U);
-  EXPECT_EQ(defaults->max_connections, 256U);
+  EXPECT_EQ(defaults->max_connections, 4096U);
+  EXPECT_EQ(defaults->max_connections_per_address, 64U);
+  EXPECT_EQ(defaults->idle_timeout_seconds, 5U);
+  EXPECT_EQ(defaults->write_timeout_seconds, 10U);
+  EXPECT_EQ(defaults->max_line_bytes, 8192U);
+  EXPECT_EQ(defaults->max_head_bytes, 65536U);
+  EXPECT_EQ(defaults->max_headers, 100U);
+  EXPECT_EQ(defaults->allowed_hosts, (std::vector<std::string>{"localhost", "127.0.0.1", "[::1]"}));
   EXPECT_EQ(defaults->client_address_header, "");
   auto set =
       Settings::load({"--upload-quota-bytes", "5000", "--played-per-minute", "0",
@@ -85,6 +92,28 @@ TEST(SettingsTest, LimitsForMisbehavingClients) {
   EXPECT_EQ(set->request_deadline_seconds, 5U);
   EXPECT_EQ(set->client_address_header, "X-Forwarded-For");
   EXPECT_EQ(set->max_connections, 64U);
+  auto head =
+      Settings::load({"--max-headers", "20", "--max-head-bytes", "4096", "--max-line-bytes", "1024",
+                      "--allowed-hosts", "api.example, localhost", "--max-connections-per-address",
+                      "8", "--idle-timeout", "2", "--write-timeout", "3"},
+                     table({}));
+  ASSERT_TRUE(head.ok()) << head.error();
+  EXPECT_EQ(head->max_headers, 20U);
+  EXPECT_EQ(head->max_head_bytes, 4096U);
+  EXPECT_EQ(head->max_line_bytes, 1024U);
+  EXPECT_EQ(head->allowed_hosts, (std::vector<std::string>{"api.example", "localhost"}));
+  EXPECT_EQ(head->max_connections_per_address, 8U);
+  EXPECT_EQ(head->idle_timeout_seconds, 2U);
+  EXPECT_EQ(head->write_timeout_seconds, 3U);
+}
+
+TEST(SettingsTest, ListensOnAUnixSocketPath) {
+  auto settings =
+      Settings::load({"--listen", "unix:/run/user/1000/kavun/services.sock"}, table({}));
+  ASSERT_TRUE(settings.ok()) << settings.error();
+  EXPECT_EQ(settings->listen_unix_path, "/run/user/1000/kavun/services.sock");
+  EXPECT_FALSE(Settings::load({"--listen", "unix:relative.sock"}, table({})).ok());
+  EXPECT_FALSE(Settings::load({"--listen", "unix:"}, table({})).ok());
 }
 
 TEST(SettingsTest, BadValuesAreRefusedWithTheOptionNamed) {

@@ -80,6 +80,18 @@ TEST_P(PlayReports, EachAddressReportsAFewPlaysAMinute) {
   EXPECT_EQ(plays_of("t2"), 4);
 }
 
+TEST_P(PlayReports, AnEntryThatIsNoAddressCountsAsTheConnection) {
+  // Made-up texts of any length do not each get an allowance of their own: they all count as
+  // the connection's address (here the test's own).
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(played("t3", "client-" + std::to_string(i) + std::string(2000, 'x')).status, 200);
+  }
+  EXPECT_EQ(played("t3", "not an address").status, 429);
+  EXPECT_EQ(played("t3", "127.0.0.1").status, 429);
+  // A bracketed IPv6 address is an address.
+  EXPECT_EQ(played("t3", "[2001:db8:9::1]").status, 200);
+}
+
 KAVUN_ON_BOTH_BACKENDS(PlayReports);
 
 }  // namespace

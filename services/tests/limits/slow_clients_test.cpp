@@ -99,7 +99,11 @@ double percentile_ms(std::vector<double> values, double share) {
 
 TEST(SlowClients, TricklingClientsAreDroppedWhileOthersAreServed) {
   ServiceHarness::Options options;
-  options.adjust = [](Settings& settings) { settings.request_deadline_seconds = 3; };
+  options.adjust = [](Settings& settings) {
+    settings.request_deadline_seconds = 3;
+    // The trickling clients and the normal requests all come from 127.0.0.1.
+    settings.max_connections_per_address = kSlowClients + 16;
+  };
   ServiceHarness service(Backend::sqlite, options);
   ASSERT_TRUE(service.unavailable().empty()) << service.unavailable();
 

@@ -36,9 +36,10 @@ TEST(MusicSettings, FlagsAndVariables) {
        false,
        "http://127.0.0.1:8787/media",
        20U << 20},
+      // Development sign-in comes from the flag only: the variable is ignored.
       {{},
        {{"KAVUN_DEV_SIGN_IN", "1"}, {"KAVUN_MEDIA_BASE", "https://cdn.example/m/"}},
-       true,
+       false,
        "https://cdn.example/m",
        20U << 20},
       {{"--listen", "[::1]:9000", "--upload-max-bytes", "1000"},

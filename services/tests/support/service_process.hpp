@@ -21,6 +21,7 @@ class ServiceProcess {
   bool wait_ready(int port) const;
   void kill_hard();  // SIGKILL, then reap
   void stop();       // SIGTERM, then reap
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
