@@ -14,6 +14,8 @@ namespace kavun::services::auth {
 namespace {
 
 constexpr std::int64_t kEarlyRefreshSeconds = 60;
+constexpr std::int64_t kFirstBackOffSeconds = 5;
+constexpr std::int64_t kMaxBackOffSeconds = 300;
 
 // A key from a PEM certificate (Google's form) or a bare PEM public key.
 Result<PublicKey> read_pem_key(const std::string& pem) {
@@ -85,35 +87,52 @@ std::shared_ptr<KeyStore> KeyStore::from_url(const std::string& url) {
 }
 
 Result<PublicKey> KeyStore::key(const std::string& kid) {
-  const std::lock_guard lock(mutex_);
   const std::int64_t now = clock_();
-  const bool stale = !loaded_ || now >= expires_at_;
-  const bool unknown = loaded_ && current_.keys.count(kid) == 0;
-  if (stale || (unknown && now - fetched_at_ >= kEarlyRefreshSeconds)) {
-    if (auto refreshed = refresh(now); !refreshed) {
-      // Keep serving with the keys already known: Google publishes each key well before
-      // its first use and keeps it after its last, so a short outage does not lock users out.
-      if (!loaded_) return fail(refreshed.error());
-      logging::module("auth")->warn("signing keys not refreshed: {}", refreshed.error());
-    }
+  if (should_fetch(kid, now)) {
+    auto fetched = fetch_();
+    store_fetched(std::move(fetched), now);
   }
-  const auto found = current_.keys.find(kid);
-  if (found == current_.keys.end()) return fail("unknown key id");
+  std::shared_ptr<const KeySet> keys;
+  {
+    const std::lock_guard lock(mutex_);
+    keys = current_;
+  }
+  if (!keys) return fail("signing keys are not available");
+  const auto found = keys->keys.find(kid);
+  if (found == keys->keys.end()) return fail("unknown key id");
   return found->second;
 }
 
-Status<> KeyStore::refresh(std::int64_t now) {
+bool KeyStore::should_fetch(const std::string& kid, std::int64_t now) {
+  const std::lock_guard lock(mutex_);
+  if (fetching_ || now < next_attempt_at_) return false;
+  const bool stale = !current_ || now >= expires_at_;
+  const bool unknown = current_ && current_->keys.count(kid) == 0;
+  if (!stale && !(unknown && now - fetched_at_ >= kEarlyRefreshSeconds)) return false;
+  fetching_ = true;
+  return true;
+}
+
+void KeyStore::store_fetched(Result<KeySet> fetched, std::int64_t now) {
+  const std::lock_guard lock(mutex_);
+  fetching_ = false;
   fetched_at_ = now;
-  auto fetched = fetch_();
   if (!fetched) {
-    // Try again after the early-refresh pause rather than on every request.
-    expires_at_ = now + kEarlyRefreshSeconds;
-    return fail(fetched.error());
+    // Keep serving with the keys already known: Google publishes each key well before its
+    // first use and keeps it after its last, so a short outage does not lock users out.
+    ++failures_;
+    const auto pause = std::min<std::int64_t>(kMaxBackOffSeconds,
+                                              kFirstBackOffSeconds << std::min(failures_ - 1, 16));
+    next_attempt_at_ = now + pause;
+    logging::module("auth")->warn("signing keys not fetched (next try in {} s): {}", pause,
+                                  fetched.error());
+    return;
   }
-  current_ = std::move(*fetched);
-  expires_at_ = now + current_.max_age_seconds;
-  loaded_ = true;
-  return Done{};
+  failures_ = 0;
+  current_ = std::make_shared<const KeySet>(std::move(*fetched));
+  expires_at_ = now + current_->max_age_seconds;
+  // An unknown key id may refresh early, but not before the early-refresh pause.
+  next_attempt_at_ = 0;
 }
 
 }  // namespace kavun::services::auth

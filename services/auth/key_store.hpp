@@ -2,7 +2,11 @@
 // The public keys that sign Firebase ID tokens, fetched from the configured address (a JSON
 // object of key id -> PEM certificate) and kept for as long as the answer's Cache-Control
 // max-age allows. An unknown key id refreshes the set early, at most once a minute, so a
-// stream of made-up key ids cannot turn into a stream of fetches.
+// stream of made-up key ids cannot turn into a stream of fetches. A failed fetch is not tried
+// again before a back-off (5 s, doubling up to 5 min), also before the first success, so an
+// offline service refuses signed requests at once instead of fetching for each. Fetches run
+// outside the store's lock and one at a time: meanwhile other requests use the keys already
+// known (or are refused when there are none yet) instead of waiting.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -39,15 +43,19 @@ class KeyStore {
   Result<PublicKey> key(const std::string& kid);
 
  private:
-  Status<> refresh(std::int64_t now);
+  // True when this call should fetch now (and marks the fetch as running).
+  bool should_fetch(const std::string& kid, std::int64_t now);
+  void store_fetched(Result<KeySet> fetched, std::int64_t now);
 
   Fetch fetch_;
   Clock clock_;
   std::mutex mutex_;
-  KeySet current_;
+  std::shared_ptr<const KeySet> current_;  // null until the first successful fetch
   std::int64_t fetched_at_ = 0;
   std::int64_t expires_at_ = 0;
-  bool loaded_ = false;
+  std::int64_t next_attempt_at_ = 0;  // no fetch before this (back-off after failures)
+  int failures_ = 0;                  // failed fetches in a row
+  bool fetching_ = false;
 };
 
 }  // namespace kavun::services::auth

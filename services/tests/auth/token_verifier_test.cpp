@@ -1,4 +1,8 @@
 // ID token checks against a local key endpoint that publishes a test certificate.
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "auth/key_store.hpp"
@@ -159,6 +163,62 @@ TEST(KeyStoreTest, RefetchesWhenMaxAgeIsOverAndKeepsOldKeysWhenAFetchFails) {
   now += 200;
   EXPECT_TRUE(store.key("k").ok());
   EXPECT_EQ(fetches, 3);
+}
+
+TEST(KeyStoreTest, FailedFetchesBackOffAlsoBeforeTheFirstSuccess) {
+  TokenFactory signer;
+  std::int64_t now = 1000;
+  int fetches = 0;
+  bool failing = true;
+  auth::KeyStore store(
+      [&]() -> Result<auth::KeySet> {
+        ++fetches;
+        if (failing) return fail("offline");
+        return auth::parse_key_set(Json{{"k", signer.certificate_pem()}}.dump(), "max-age=3600");
+      },
+      [&] { return now; });
+  // Offline from the start: one fetch, then none until the pause is over (5 s, then 10, 20…).
+  const struct {
+    std::int64_t advance;
+    int fetches;
+  } steps[] = {{0, 1}, {0, 1}, {4, 1}, {1, 2}, {9, 2}, {1, 3}, {19, 3}, {1, 4}};
+  for (const auto& step : steps) {
+    now += step.advance;
+    EXPECT_FALSE(store.key("k").ok());
+    EXPECT_EQ(fetches, step.fetches) << "at " << now;
+  }
+  for (int i = 0; i < 20; ++i) {
+    now += 300;
+    (void)store.key("k");
+  }
+  EXPECT_EQ(fetches, 24) << "the pause stops growing at 5 minutes";
+  failing = false;
+  now += 300;
+  EXPECT_TRUE(store.key("k").ok());
+  EXPECT_EQ(fetches, 25);
+}
+
+TEST(KeyStoreTest, OtherRequestsDoNotWaitForAFetch) {
+  TokenFactory signer;
+  std::mutex gate;
+  std::unique_lock closed(gate);
+  std::atomic<int> fetches{0};
+  auth::KeyStore store(
+      [&]() -> Result<auth::KeySet> {
+        ++fetches;
+        const std::lock_guard wait(gate);  // held until the test opens it
+        return auth::parse_key_set(Json{{"k", signer.certificate_pem()}}.dump(), "max-age=3600");
+      },
+      [] { return std::int64_t{1000}; });
+  std::thread first([&] { EXPECT_TRUE(store.key("k").ok()); });
+  while (fetches == 0) std::this_thread::yield();
+  // While the fetch hangs, others are answered at once (no keys yet) and start no fetch.
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(store.key("k").ok());
+  EXPECT_EQ(fetches, 1);
+  closed.unlock();
+  first.join();
+  EXPECT_TRUE(store.key("k").ok());
+  EXPECT_EQ(fetches, 1);
 }
 
 TEST(KeyStoreTest, ParseRefusesDocumentsWithoutUsableKeys) {
