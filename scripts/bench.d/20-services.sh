@@ -6,14 +6,32 @@
 # synchronous=FULL, PostgreSQL fsync on). Then the same SQL straight against SQLite on the
 # same file (scripts/bench/sqlite-floor.py), the floor under the service, with the ratio. Then
 # the latency of requests answered while 64 clients trickle unfinished requests (the
-# slow-client test's own measurement).
+# slow-client test's own measurement). Every service figure is printed beside the same figure of
+# the earlier HTTP layer (cpp-httplib, one thread per connection): kavun-services of commit
+# REFERENCE_COMMIT, built once into $BUILD_DIR/bench-reference-<commit>/ (needs the git history).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
 BIN="$BUILD_DIR/kavun-services"
 SECONDS_EACH=${BENCH_SECONDS:-10}
 CONNECTIONS=${BENCH_CONNECTIONS:-8}
+REFERENCE_COMMIT=${REFERENCE_COMMIT:-15a2c50}
 [ -x "$BIN" ] || { echo "missing $BIN (build first)"; exit 1; }
+
+# The earlier layer's program, built from its own sources (kavun-services target only).
+reference_program() {
+  local dir="$BUILD_DIR/bench-reference-$REFERENCE_COMMIT"
+  if [ ! -x "$dir/build/kavun-services" ]; then
+    rm -rf "$dir/src" && mkdir -p "$dir/src"
+    git archive "$REFERENCE_COMMIT" | tar -x -C "$dir/src" || return 1
+    cmake -S "$dir/src" -B "$dir/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+      > "$dir/configure.log" 2>&1 || { echo "(reference configure failed: $dir/configure.log)" >&2; return 1; }
+    cmake --build "$dir/build" --target kavun-services -j2 > "$dir/build.log" 2>&1 ||
+      { echo "(reference build failed: $dir/build.log)" >&2; return 1; }
+  fi
+  echo "$dir/build/kavun-services"
+}
+REFERENCE_BIN=$(reference_program) || REFERENCE_BIN=""
 command -v wrk >/dev/null || { echo "wrk is not installed"; exit 1; }
 
 work=$(mktemp -d)
@@ -34,10 +52,11 @@ token="$(printf '{"alg":"none","typ":"JWT"}' | b64url).$(printf \
 
 free_port() { for _ in $(seq 1 50); do p=$((20000 + RANDOM % 20000)); (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null || { echo $p; return; }; done; }
 
-start_service() {  # database
+start_service() {  # program database
   port=$(free_port)
+  local program=$1; shift
   # Every play report comes from this one address: no per-address limit here.
-  "$BIN" --listen "127.0.0.1:$port" --database "$1" --firebase-project kavun-bench --auth-emulator \
+  "$program" --listen "127.0.0.1:$port" --database "$1" --firebase-project kavun-bench --auth-emulator \
     --played-per-minute 0 > "$work/service.log" 2>&1 &
   service_pid=$!
   for _ in $(seq 1 100); do
@@ -100,23 +119,33 @@ measure() {  # path [wrk args...]
 }
 
 declare -A results
-run_backend() {  # name database
-  start_service "$2"
+run_backend() {  # name database [program] [result prefix]
+  start_service "${3:-$BIN}" "$2"
   seed
-  results["$1,played"]=$(measure /api/music/track-played -s "$work/played.lua")
-  results["$1,plays"]=$(measure "/api/music/track-plays?ids=$ids")
-  results["$1,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
-  results["$1,channels"]=$(measure /api/music/public-channels)
-  results["$1,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s "$work/add-track.lua")
+  local key="${4:-}$1"
+  results["$key,played"]=$(measure /api/music/track-played -s "$work/played.lua")
+  results["$key,plays"]=$(measure "/api/music/track-plays?ids=$ids")
+  results["$key,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
+  results["$key,channels"]=$(measure /api/music/public-channels)
+  results["$key,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s "$work/add-track.lua")
   stop_service
 }
 
 run_backend sqlite "$work/bench.sqlite3"
+if [ -n "$REFERENCE_BIN" ]; then
+  run_backend sqlite "$work/reference.sqlite3" "$REFERENCE_BIN" reference-
+fi
 plain_ids=$(seq -s, -f 't%g' 1 100)
 python3 scripts/bench/sqlite-floor.py "$work/bench.sqlite3" "$playlist_id" bench-user "$plain_ids" \
   "$SECONDS_EACH" > "$work/floor.txt"
 KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
 run_backend postgres "$(cat "$work/pg/url")"
+if [ -n "$REFERENCE_BIN" ]; then
+  bash services/tests/pg_cluster.sh stop "$work/pg" >/dev/null
+  rm -rf "$work/pg"
+  KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
+  run_backend postgres "$(cat "$work/pg/url")" "$REFERENCE_BIN" reference-
+fi
 
 echo "kavun-services, wrk -t2 -c$CONNECTIONS -d${SECONDS_EACH}s on loopback ($(nproc) cores)"
 printf '%-34s %26s %26s %9s\n' "request" "SQLite req/s p50 p99" "PostgreSQL req/s p50 p99" "PG/SQLite"
@@ -136,6 +165,26 @@ for op in played add-track plays channels playlists; do
   ratio=$(awk -v a="$p_rps" -v b="$s_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
   printf '%-34s %10s %7s %7s %10s %7s %7s %9s\n' "$label" "$s_rps" "$s_p50" "$s_p99" "$p_rps" "$p_p50" "$p_p99" "$ratio"
 done
+
+if [ -n "$REFERENCE_BIN" ]; then
+  echo
+  echo "this HTTP layer (Beast on asio) beside the earlier one (commit $REFERENCE_COMMIT); ratio = now/before in requests per second"
+  printf '%-34s %26s %26s %7s %26s %26s %7s\n' "request" "SQLite now req/s p50 p99" "SQLite before" "ratio" \
+    "PostgreSQL now" "PostgreSQL before" "ratio"
+  for op in played add-track plays channels playlists; do
+    read -r n_rps n_p50 n_p99 <<< "${results[sqlite,$op]}"
+    read -r r_rps r_p50 r_p99 <<< "${results[reference-sqlite,$op]}"
+    read -r pn_rps pn_p50 pn_p99 <<< "${results[postgres,$op]}"
+    read -r pr_rps pr_p50 pr_p99 <<< "${results[reference-postgres,$op]}"
+    s_ratio=$(awk -v a="$n_rps" -v b="$r_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    p_ratio=$(awk -v a="$pn_rps" -v b="$pr_rps" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }')
+    printf '%-34s %10s %7s %7s %10s %7s %7s %7s %10s %7s %7s %10s %7s %7s %7s\n' "$(label_of $op)" \
+      "$n_rps" "$n_p50" "$n_p99" "$r_rps" "$r_p50" "$r_p99" "$s_ratio" \
+      "$pn_rps" "$pn_p50" "$pn_p99" "$pr_rps" "$pr_p50" "$pr_p99" "$p_ratio"
+  done
+else
+  echo "(the earlier layer's program could not be built: no figures beside it)"
+fi
 
 echo
 echo "the same SQL straight against SQLite (python3 sqlite3, one connection, one transaction per request, same file and settings) beside the service (wrk, $CONNECTIONS connections); ratio = service/direct per second"
