@@ -87,14 +87,18 @@ std::shared_ptr<KeyStore> KeyStore::from_url(const std::string& url) {
 }
 
 Result<PublicKey> KeyStore::key(const std::string& kid) {
-  const std::int64_t now = clock_();
-  if (should_fetch(kid, now)) {
+  if (should_fetch(kid, clock_())) {
     auto fetched = fetch_();
-    store_fetched(std::move(fetched), now);
+    // The back-off counts from the fetch's end: a fetch that waited for its time-out must not
+    // leave the next attempt already due.
+    store_fetched(std::move(fetched), clock_());
   }
   std::shared_ptr<const KeySet> keys;
   {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // With no keys yet, a request waits for the fetch in progress (one for all of them)
+    // instead of failing or starting its own; with keys, nobody waits.
+    fetched_.wait(lock, [&] { return current_ || !fetching_; });
     keys = current_;
   }
   if (!keys) return fail("signing keys are not available");
@@ -115,6 +119,7 @@ bool KeyStore::should_fetch(const std::string& kid, std::int64_t now) {
 
 void KeyStore::store_fetched(Result<KeySet> fetched, std::int64_t now) {
   const std::lock_guard lock(mutex_);
+  fetched_.notify_all();
   fetching_ = false;
   fetched_at_ = now;
   if (!fetched) {

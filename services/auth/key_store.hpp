@@ -6,8 +6,9 @@
 // again before a back-off (5 s, doubling up to 5 min), also before the first success, so an
 // offline service refuses signed requests at once instead of fetching for each. Fetches run
 // outside the store's lock and one at a time: meanwhile other requests use the keys already
-// known (or are refused when there are none yet) instead of waiting.
+// known, or, before there are any, wait for that one fetch instead of each starting another.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,7 @@ class KeyStore {
   Fetch fetch_;
   Clock clock_;
   std::mutex mutex_;
+  std::condition_variable fetched_;        // a fetch ended
   std::shared_ptr<const KeySet> current_;  // null until the first successful fetch
   std::int64_t fetched_at_ = 0;
   std::int64_t expires_at_ = 0;

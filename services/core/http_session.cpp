@@ -281,8 +281,33 @@ void HttpSession::finish_reply(beast::error_code error) {
   file_serializer_.reset();
   file_head_.reset();
   file_.reset();
-  if (error || !keep_alive_ || shared_->stopping) return close();
+  if (error) return close();
+  if (!keep_alive_ || shared_->stopping) return linger();
   wait_for_request();
+}
+
+void HttpSession::linger() {
+  // A client still sending a refused body would get a reset for its unread bytes, which can
+  // destroy the reply before it reads it: stop sending, take (and drop) what still arrives
+  // for a moment, then close.
+  beast::error_code ignored;
+  socket_.shutdown(Socket::shutdown_send, ignored);
+  phase_ = Phase::reading;
+  timed_out_ = false;
+  lingered_ = 0;
+  arm(Clock::now() + std::chrono::seconds(1));
+  drain();
+}
+
+void HttpSession::drain() {
+  chunk_.resize(kChunkBytes);
+  socket_.async_read_some(net::buffer(chunk_),
+                          [self = shared_from_this()](beast::error_code error, std::size_t got) {
+                            self->lingered_ += got;
+                            if (error || self->timed_out_ || self->lingered_ > 4 * 1024 * 1024)
+                              return self->close();
+                            self->drain();
+                          });
 }
 
 void HttpSession::close() {

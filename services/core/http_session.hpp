@@ -81,6 +81,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void send_file_chunk();
   void finish_reply(boost::beast::error_code error);
   void close();
+  // Closes after letting the client's unread bytes drain for a moment.
+  void linger();
+  void drain();
   // Starts the timer for the current wait; when it fires first, the wait is cancelled.
   void arm(Clock::time_point deadline);
   void disarm();
@@ -112,6 +115,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::uint64_t file_sent_ = 0;
   std::vector<char> chunk_;
   bool keep_alive_ = false;
+  std::size_t lingered_ = 0;
 };
 
 }  // namespace kavun::services

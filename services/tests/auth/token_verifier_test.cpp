@@ -2,6 +2,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -198,7 +199,7 @@ TEST(KeyStoreTest, FailedFetchesBackOffAlsoBeforeTheFirstSuccess) {
   EXPECT_EQ(fetches, 25);
 }
 
-TEST(KeyStoreTest, OtherRequestsDoNotWaitForAFetch) {
+TEST(KeyStoreTest, RequestsShareTheFetchInProgress) {
   TokenFactory signer;
   std::mutex gate;
   std::unique_lock closed(gate);
@@ -210,14 +211,18 @@ TEST(KeyStoreTest, OtherRequestsDoNotWaitForAFetch) {
         return auth::parse_key_set(Json{{"k", signer.certificate_pem()}}.dump(), "max-age=3600");
       },
       [] { return std::int64_t{1000}; });
-  std::thread first([&] { EXPECT_TRUE(store.key("k").ok()); });
+  std::vector<std::thread> requests;
+  std::atomic<int> served{0};
+  for (int i = 0; i < 5; ++i) {
+    requests.emplace_back([&] { served += store.key("k").ok() ? 1 : 0; });
+  }
   while (fetches == 0) std::this_thread::yield();
-  // While the fetch hangs, others are answered at once (no keys yet) and start no fetch.
-  for (int i = 0; i < 5; ++i) EXPECT_FALSE(store.key("k").ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Five requests, one fetch: the others wait for it rather than start their own.
   EXPECT_EQ(fetches, 1);
   closed.unlock();
-  first.join();
-  EXPECT_TRUE(store.key("k").ok());
+  for (auto& request : requests) request.join();
+  EXPECT_EQ(served, 5);
   EXPECT_EQ(fetches, 1);
 }
 

@@ -168,12 +168,15 @@ TEST_F(ListenTest, UnixSocketClientsCountAsOneLocalClient) {
     statuses.push_back(status_of(client.read_reply(5s)));
   }
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 429}));
+  // The connections above are closed on the service's side a moment after the client's.
+  std::this_thread::sleep_for(300ms);
   std::vector<RawClient> held;
   for (int i = 0; i < 4; ++i) held.push_back(RawClient::unix_socket(socket_));
   std::this_thread::sleep_for(200ms);
+  for (auto& client : held) EXPECT_FALSE(client.closed_within(1ms));
   auto fifth = RawClient::unix_socket(socket_);
   fifth.send_text(kPlays);
-  EXPECT_TRUE(fifth.closed_within(2s));
+  EXPECT_TRUE(fifth.closed_within(2s)) << "a fifth local connection is one too many";
 }
 
 }  // namespace
