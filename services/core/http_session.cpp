@@ -20,6 +20,8 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// What a refused request may still send before the connection is cut (a large upload).
+constexpr std::size_t kMaxLingerBytes = 64 * 1024 * 1024;
 
 bool is_allowed_origin(const std::vector<std::string>& allowed, const std::string& origin) {
   return !origin.empty() && std::find(allowed.begin(), allowed.end(), origin) != allowed.end();
@@ -217,7 +219,14 @@ void HttpSession::answer() {
 }
 
 void HttpSession::refuse(int status, const std::string& text) {
-  const std::string path = request_ ? request_->path : std::string();
+  // The error's form follows the API the path names, when the head got that far.
+  std::string path;
+  if (request_) {
+    path = request_->path;
+  } else if (parser_ && parser_->is_header_done()) {
+    const auto target = std::string(parser_->get().target());
+    path = target.substr(0, target.find('?'));
+  }
   send(response_of(error_for_path(path, status, text)), false);
 }
 
@@ -289,13 +298,13 @@ void HttpSession::finish_reply(beast::error_code error) {
 void HttpSession::linger() {
   // A client still sending a refused body would get a reset for its unread bytes, which can
   // destroy the reply before it reads it: stop sending, take (and drop) what still arrives
-  // for a moment, then close.
+  // for up to 5 s, then close.
   beast::error_code ignored;
   socket_.shutdown(Socket::shutdown_send, ignored);
   phase_ = Phase::reading;
   timed_out_ = false;
   lingered_ = 0;
-  arm(Clock::now() + std::chrono::seconds(1));
+  arm(Clock::now() + std::chrono::seconds(5));
   drain();
 }
 
@@ -304,7 +313,7 @@ void HttpSession::drain() {
   socket_.async_read_some(net::buffer(chunk_),
                           [self = shared_from_this()](beast::error_code error, std::size_t got) {
                             self->lingered_ += got;
-                            if (error || self->timed_out_ || self->lingered_ > 4 * 1024 * 1024)
+                            if (error || self->timed_out_ || self->lingered_ > kMaxLingerBytes)
                               return self->close();
                             self->drain();
                           });
