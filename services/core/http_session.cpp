@@ -106,6 +106,7 @@ void HttpSession::read_head() {
   phase_ = Phase::reading;
   timed_out_ = false;
   parser_.emplace();
+  request_.reset();
   parser_->header_limit(static_cast<std::uint32_t>(shared_->head.head_bytes));
   // The route's own limit is checked once the path is known; until then the largest any
   // route takes, so the parser does not refuse first with a status of its own.
@@ -219,11 +220,13 @@ void HttpSession::answer() {
 }
 
 void HttpSession::refuse(int status, const std::string& text) {
-  // The error's form follows the API the path names, when the head got that far.
+  // The error's form follows the API the path names. The parser holds the target from the
+  // request line on, also when it refused the head afterwards (a declared length above every
+  // route's limit is refused before the head counts as done).
   std::string path;
   if (request_) {
     path = request_->path;
-  } else if (parser_ && parser_->is_header_done()) {
+  } else if (parser_) {
     const auto target = std::string(parser_->get().target());
     path = target.substr(0, target.find('?'));
   }
