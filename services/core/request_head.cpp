@@ -66,9 +66,15 @@ Result<Request, Refusal> read_request_head(const beast_http::request_header<>& h
        ++first) {
     if (!digits_only(first->value())) return fail(refuse(400, "Content-Length is not a number"));
   }
+  // HTTP/1.1 requires a Host header. An HTTP/1.0 request may go without one, as a load
+  // balancer's health check does; a browser (the page a renamed address would serve) always
+  // names the host, so such a request is no way around the check of the names.
   const auto host = head.find(beast_http::field::host);
-  if (host == head.end()) return fail(refuse(400, "Host header is missing"));
-  if (!host_allowed(host->value(), limits.hosts)) return fail(refuse(421, "Unknown host"));
+  if (host == head.end()) {
+    if (head.version() >= 11) return fail(refuse(400, "Host header is missing"));
+  } else if (!host_allowed(host->value(), limits.hosts)) {
+    return fail(refuse(421, "Unknown host"));
+  }
   if (target.empty() || target.front() != '/') return fail(refuse(400, "Bad request"));
 
   Request request;
