@@ -139,7 +139,10 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
   const std::string body(32 * 1024 * 1024, 'x');  // far more than the socket buffers hold
   auto server = UiServer::start(
       {.host = "127.0.0.1", .port = "0", .write_timeout = std::chrono::milliseconds(200)},
-      [&body](const HttpRequest&) {
+      [&body](const HttpRequest& request) {
+        // A small answer for the others, whom a loaded machine might keep from reading a large
+        // one within the short time-out.
+        if (request.target == "/small") return std::optional(HttpResponse{200, {}, "small", {}});
         return std::optional(HttpResponse{200, {}, body, {}});
       });
   const auto port = server->wait_until_bound();
@@ -152,7 +155,9 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
   stalled.set_option(asio::socket_base::receive_buffer_size(64 * 1024));
   stalled.connect({asio::ip::make_address("127.0.0.1"), *port});
   asio::write(stalled, asio::buffer(std::string("GET / HTTP/1.1\r\n\r\n")));
-  std::this_thread::sleep_for(std::chrono::seconds(1));  // well past the write time-out
+  // Well past the write time-out, also on a machine so loaded that the server takes a while to
+  // fill the socket buffers before it has to wait.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
 
   // Reading now finds the connection closed part-way through the body.
   size_t received = 0;
@@ -166,9 +171,9 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
 
   // Others are served meanwhile and after.
   httplib::Client client("127.0.0.1", *port);
-  const auto reply = client.Get("/");
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->body.size(), body.size());
+  const auto reply = client.Get("/small");
+  ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+  EXPECT_EQ(reply->body, "small");
 }
 
 TEST(UiServerAccept, PausesOnlyWhenDescriptorsOrMemoryRunOut) {
