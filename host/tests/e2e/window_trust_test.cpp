@@ -292,8 +292,9 @@ TEST_F(WindowTrustTest, DragRegionPressesDragAndDoublePressesToggleMaximise) {
     const Json sent = session.execute_async(
         "const [detail, done] = arguments;"
         "const seen = [];"
-        "const listen = (e) => { const c = e.data && e.data.__kavunCall; if (c) seen.push(c.cmd); "
-        "};"
+        // Only window commands: the page's own calls (an update check) may fall in the window.
+        "const listen = (e) => { const c = e.data && e.data.__kavunCall;"
+        "  if (c && String(c.cmd).startsWith('window.')) seen.push(c.cmd); };"
         "window.addEventListener('message', listen);"
         "const region = document.createElement('div');"
         "region.setAttribute('data-kavun-drag-region', '');"
