@@ -8,15 +8,13 @@
 // the feed. Every start of the element goes through `start`, which wakes the shared audio
 // context and gives back the volume a cut fade left behind.
 //
-// Sources change only through `setSource`. The web view's media pipeline can lock up for good,
-// and the whole page with it, when a source is torn down while the pipeline still works out
-// what the source is (its loading threads wait on the page's thread, which waits on them). So a
-// source still starting is replaced only once it has settled (its metadata known, or failed, or
-// SETTLE_LIMIT_MS passed): until then the element stays paused, none of its events speak for a
-// track, and a start asked for waits for the new source.
+// Sources change only through `setSource`, which never tears down a source still starting
+// (see sourceSettling): while an element waits, its events speak for no track and a start
+// asked for happens on the new source.
 import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
 import { freshAttempt, shouldRetry, type SourceAttempt } from "./mediaRetry";
+import { createSourceSettling } from "./sourceSettling";
 import type { PlayerStore } from "./store";
 
 export interface MediaOutputOptions {
@@ -39,24 +37,6 @@ export interface MediaOutputOptions {
 
 type Held = { id: string; element: "audio" | "video" };
 
-/** How long a starting source may take to settle before it is replaced anyway. */
-export const SETTLE_LIMIT_MS = 3000;
-
-// HTMLMediaElement's readyState and networkState values.
-const HAVE_METADATA = 1;
-const NETWORK_IDLE = 1;
-const NETWORK_LOADING = 2;
-
-/** True while the element's source is still starting: given, not failed, its metadata unknown. */
-export function startingSource(element: HTMLMediaElement): boolean {
-  return (
-    element.getAttribute("src") !== null &&
-    !element.error &&
-    element.readyState < HAVE_METADATA &&
-    (element.networkState === NETWORK_LOADING || element.networkState === NETWORK_IDLE)
-  );
-}
-
 const isNotAllowed = (error: unknown) => (error as { name?: string } | null)?.name === "NotAllowedError";
 
 function finite(value: number): number {
@@ -72,9 +52,13 @@ export function createMediaOutput(options: MediaOutputOptions) {
   let objectUrl: string | null = null; // on the audio element, released when replaced
   let attempt: SourceAttempt = freshAttempt();
   let fade: ReturnType<typeof setInterval> | null = null;
-  // Elements whose starting source waits to be replaced: the source to give them once it
-  // settled (null: none), and whether the held track asked to start meanwhile (with a fade-in).
-  const waiting = new Map<HTMLMediaElement, { source: string | null; start: { fadeIn: boolean } | null }>();
+  // Starts the held track asked for while its element waited for its source (with a fade-in).
+  const startsWanted = new Map<HTMLMediaElement, { fadeIn: boolean }>();
+  const sources = createSourceSettling((element, source) => {
+    const wanted = startsWanted.get(element);
+    startsWanted.delete(element);
+    if (wanted && source !== null && element === heldElement()) start(wanted.fadeIn);
+  });
   const cleanups: (() => void)[] = [];
   const state = () => store.get();
 
@@ -88,42 +72,16 @@ export function createMediaOutput(options: MediaOutputOptions) {
     fade = null;
   }
 
-  function apply(element: HTMLMediaElement, source: string | null) {
-    element.pause();
-    if (source === null) element.removeAttribute("src");
-    else element.src = source;
-    element.load?.();
-  }
-
-  /** Gives the element a source (null: none) now, or once its starting source has settled. */
   function setSource(element: HTMLMediaElement, source: string | null) {
-    const queued = waiting.get(element);
-    if (queued) {
-      queued.source = source;
-      queued.start = null;
-      return;
-    }
-    if (!startingSource(element)) return apply(element, source);
-    element.pause();
-    waiting.set(element, { source, start: null });
-    const settled = () => {
-      clearTimeout(limit);
-      for (const type of ["loadedmetadata", "error"]) element.removeEventListener(type, settled);
-      const { source: next, start: wanted } = waiting.get(element)!;
-      waiting.delete(element);
-      apply(element, next);
-      if (wanted && next !== null && element === heldElement()) start(wanted.fadeIn);
-    };
-    const limit = setTimeout(settled, SETTLE_LIMIT_MS);
-    for (const type of ["loadedmetadata", "error"]) element.addEventListener(type, settled);
+    startsWanted.delete(element);
+    sources.set(element, source);
   }
 
   function empty(element: HTMLMediaElement) {
     setSource(element, null);
   }
 
-  /** True while the element waits to be given its next source: its events speak for nothing. */
-  const settling = (element: HTMLMediaElement) => waiting.has(element);
+  const settling = (element: HTMLMediaElement) => sources.settling(element);
 
   function releaseObjectUrl() {
     if (objectUrl) URL.revokeObjectURL(objectUrl);
@@ -226,9 +184,8 @@ export function createMediaOutput(options: MediaOutputOptions) {
   function start(fadeIn = false) {
     const element = heldElement();
     if (!element) return;
-    const queued = waiting.get(element);
-    if (queued) {
-      queued.start = { fadeIn: fadeIn || queued.start?.fadeIn === true };
+    if (settling(element)) {
+      startsWanted.set(element, { fadeIn: fadeIn || startsWanted.get(element)?.fadeIn === true });
       return;
     }
     if (element === audio) options.resumeAudioContext();

@@ -1,6 +1,7 @@
 // The channel video feed's page-lifetime objects: one video element (moved from item to item),
 // the address it shows, and the preload table of object addresses with the set of addresses
 // being fetched.
+import { createSourceSettling } from "../engine/sourceSettling";
 import { createPreloadTable, type PreloadTable } from "./preloadTable";
 
 export interface ChannelVideoElementDeps {
@@ -23,6 +24,10 @@ export interface ChannelVideoElement {
   preload(address: string): Promise<void>;
   /** The view closed: pause, clear the source, forget the address. */
   close(): void;
+  /** True while a source still starting waits to be replaced (see sourceSettling). */
+  readonly settling: boolean;
+  /** Runs `task` once the element has its next source (dropped by a close). */
+  afterSettled(task: () => void): void;
 }
 
 function setUpVideo(video: HTMLVideoElement): HTMLVideoElement {
@@ -42,10 +47,13 @@ export function createChannelVideoElement(deps: ChannelVideoElementDeps): Channe
   const table = createPreloadTable(deps.revokeObjectURL);
   const fetching = new Set<string>();
   let address: string | null = null;
+  let afterSettled: (() => void)[] = [];
+  const sources = createSourceSettling(() => {
+    for (const task of afterSettled.splice(0)) task();
+  });
 
-  function setSource(source: string) {
-    video.src = source;
-    video.load?.();
+  function setSource(source: string | null) {
+    sources.set(video, source);
   }
 
   return {
@@ -53,6 +61,13 @@ export function createChannelVideoElement(deps: ChannelVideoElementDeps): Channe
     table,
     get address() {
       return address;
+    },
+    get settling() {
+      return sources.settling(video);
+    },
+    afterSettled(task) {
+      if (sources.settling(video)) afterSettled.push(task);
+      else task();
     },
     show(next) {
       if (next === address) return;
@@ -80,9 +95,9 @@ export function createChannelVideoElement(deps: ChannelVideoElementDeps): Channe
       }
     },
     close() {
+      afterSettled = [];
       video.pause();
-      video.removeAttribute("src");
-      video.load?.();
+      setSource(null);
       address = null;
       table.showing(null);
     },

@@ -64,6 +64,8 @@ export function createChannelVideoFeed(deps: ChannelVideoFeedDeps) {
 
   /** Asks the element to play; a refusal mutes it and tries once more. */
   function play() {
+    // A source still starting is not torn down at once: the new one plays once it is given.
+    if (element.settling) return element.afterSettled(play);
     const attemptPlay = video.play();
     attemptPlay?.catch((error: unknown) => {
       if (closed || !isNotAllowed(error)) return;
@@ -150,11 +152,12 @@ export function createChannelVideoFeed(deps: ChannelVideoFeedDeps) {
   }
 
   function onEnded() {
+    if (element.settling) return; // the end of the source being replaced
     jump(state.get().activeIndex + 1);
   }
 
   function onError() {
-    if (!video.getAttribute("src")) return;
+    if (!video.getAttribute("src") || element.settling) return;
     const code = video.error?.code;
     if (shouldRetry(code, attempt)) {
       attempt.retries += 1;

@@ -200,6 +200,28 @@ describe("channel video feed", () => {
     expect(element.table.has("http://media.test/b.mp4")).toBe(true);
   });
 
+  it("replaces a video still starting only once it settled, then plays the new one", async () => {
+    const { video, feed } = setUp(["a", "b", "c", "d"].map(videoItem));
+    await feed.build();
+    await vi.advanceTimersByTimeAsync(100);
+    // The first video is still starting in the media pipeline (loading, no metadata).
+    const starting = video as unknown as { readyState: number; networkState: number };
+    starting.readyState = 0;
+    starting.networkState = 2;
+    const given = video.sources.length;
+    feed.jump(1);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(video.sources.length).toBe(given);
+    expect(video.paused).toBe(true);
+    video.dispatchEvent(new Event("ended")); // the end of the video being replaced moves nothing
+    expect(feed.state.get().activeIndex).toBe(1);
+    starting.readyState = 1;
+    video.dispatchEvent(new Event("loadedmetadata"));
+    expect(video.sources.slice(given)).toHaveLength(1);
+    expect(video.sources.at(-1)).toMatch(/b\.mp4$|^blob:/);
+    expect(video.paused).toBe(false);
+  });
+
   it("a jump within the first 100 ms: the first show plays the active item, not item 0", async () => {
     const { video, feed } = setUp(["a", "b", "c", "d"].map(videoItem));
     await feed.build();

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
 import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
-import { SETTLE_LIMIT_MS } from "../../player/engine/mediaOutput";
+import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
 import type { KeyValueStore } from "../../shared/storage";
 import { createStore } from "../../shared/store";
 import { initialPlayerState } from "../../player/engine/store";
