@@ -41,7 +41,9 @@ async function publishSearchableTrack(page) {
  * Plays the desktop host's part for "asset" addresses, which only the host answers: the page's
  * fetch of one of `files` (path → base64 bytes) gives its bytes, any other path 404. A path in
  * `held` is answered only once the test calls window.__releaseAsset(path); window.__assetReads
- * lists the paths asked for.
+ * lists the paths asked for. Only reads without an abort signal (a copy read for its upload) are
+ * listed and held: the player, which may resume a playlist of these files on its own after the
+ * reload, reads with one, and its reads are answered at once.
  */
 async function serveAssetFiles(context, files, held) {
   await context.addInitScript(
@@ -54,8 +56,10 @@ async function serveAssetFiles(context, files, held) {
         const url = typeof input === "string" ? input : input.url;
         if (!url.startsWith("asset://localhost/")) return pageFetch(input, init);
         const path = decodeURIComponent(url.slice("asset://localhost/".length));
-        window.__assetReads.push(path);
-        if (held.includes(path)) await new Promise((resolve) => (releases[path] = resolve));
+        if (!init?.signal) {
+          window.__assetReads.push(path);
+          if (held.includes(path)) await new Promise((resolve) => (releases[path] = resolve));
+        }
         if (!(path in files)) return new Response("not found", { status: 404 });
         return new Response(Uint8Array.from(atob(files[path]), (c) => c.charCodeAt(0)));
       };
