@@ -205,8 +205,7 @@ TEST_F(RequestLimits, OnlyTheConfiguredHostNamesAreServed) {
   EXPECT_EQ(status_of(round_trip(port(), "GET /api/music/track-plays?ids=t1 HTTP/1.1\r\n\r\n")),
             400);
   // A load balancer's health check: HTTP/1.0 without a Host header.
-  EXPECT_EQ(status_of(round_trip(port(), "GET /api/music/public-channels HTTP/1.0\r\n\r\n")),
-            200);
+  EXPECT_EQ(status_of(round_trip(port(), "GET /api/music/public-channels HTTP/1.0\r\n\r\n")), 200);
 }
 
 TEST(HostNames, ProductionNamesReplaceTheLoopbackOnes) {
