@@ -28,5 +28,6 @@ describe("one-way imports between the UI's folders", () => {
     expect(wrong.messages.map((m) => m.ruleId)).toContain("kavun/import-layers");
     const [right] = await lint("player/probe.ts", 'import { x } from "../shared/probe";\nexport const y = x;\n');
     expect(right.messages.filter((m) => m.ruleId === "kavun/import-layers")).toEqual([]);
-  });
+    // A whole ESLint run with the type-aware set-up: seconds on a loaded machine.
+  }, 60_000);
 });
