@@ -132,11 +132,12 @@ run_backend() {  # name database [program] [result prefix]
 }
 
 run_backend sqlite "$work/bench.sqlite3"
+floor_playlist_id=$playlist_id  # the reference run below seeds a playlist of its own
 if [ -n "$REFERENCE_BIN" ]; then
   run_backend sqlite "$work/reference.sqlite3" "$REFERENCE_BIN" reference-
 fi
 plain_ids=$(seq -s, -f 't%g' 1 100)
-python3 scripts/bench/sqlite-floor.py "$work/bench.sqlite3" "$playlist_id" bench-user "$plain_ids" \
+python3 scripts/bench/sqlite-floor.py "$work/bench.sqlite3" "$floor_playlist_id" bench-user "$plain_ids" \
   "$SECONDS_EACH" > "$work/floor.txt"
 KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
 run_backend postgres "$(cat "$work/pg/url")"
