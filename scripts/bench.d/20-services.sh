@@ -97,18 +97,7 @@ request = function()
   return wrk.format(nil, nil, nil, '{"trackId":"bench-' .. (counter % 500) .. '"}')
 end
 LUA
-# Adds one of 200 tracks to the signed-in user's playlist (an update once it is there).
-cat > "$work/add-track.lua" <<LUA
-wrk.method = "POST"
-wrk.headers["Content-Type"] = "application/json"
-wrk.headers["Authorization"] = "Bearer $token"
-counter = 0
-request = function()
-  counter = counter + 1
-  local id = "bench-" .. (counter % 200)
-  return wrk.format(nil, nil, nil, '{"track":{"id":"' .. id .. '","title":"Bench","artist":"Bench","audioUrl":"yt:' .. id .. '","durationSec":200,"source":"youtube"}}')
-end
-LUA
+export BENCH_TOKEN=$token  # read by scripts/bench/add-track.lua
 
 # Prints "req/s p50 p99" for one wrk run.
 measure() {  # path [wrk args...]
@@ -127,7 +116,7 @@ run_backend() {  # name database [program] [result prefix]
   results["$key,plays"]=$(measure "/api/music/track-plays?ids=$ids")
   results["$key,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
   results["$key,channels"]=$(measure /api/music/public-channels)
-  results["$key,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s "$work/add-track.lua")
+  results["$key,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s scripts/bench/add-track.lua)
   stop_service
 }
 

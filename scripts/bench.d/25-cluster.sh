@@ -40,17 +40,7 @@ seed() {  # base-url: 5 published playlists of 10 tracks; sets playlist_id
   done
 }
 
-cat > "$work/add-track.lua" <<LUA
-wrk.method = "POST"
-wrk.headers["Content-Type"] = "application/json"
-wrk.headers["Authorization"] = "Bearer $token"
-counter = 0
-request = function()
-  counter = counter + 1
-  local id = "bench-" .. (counter % 200)
-  return wrk.format(nil, nil, nil, '{"track":{"id":"' .. id .. '","title":"Bench","artist":"Bench","audioUrl":"yt:' .. id .. '","durationSec":200,"source":"youtube"}}')
-end
-LUA
+export BENCH_TOKEN=$token  # read by scripts/bench/add-track.lua
 
 rps() {  # url [wrk args…]: requests per second, with the count of failed answers if any
   local url=$1; shift
@@ -64,7 +54,7 @@ rps() {  # url [wrk args…]: requests per second, with the count of failed answ
 declare -A result
 measure() {  # column base-url
   result["$1,read"]=$(rps "$2/api/music/public-channels")
-  result["$1,write"]=$(rps "$2/api/music/playlists/$playlist_id/tracks" -s "$work/add-track.lua")
+  result["$1,write"]=$(rps "$2/api/music/playlists/$playlist_id/tracks" -s scripts/bench/add-track.lua)
 }
 
 export CLUSTER_READERS=0 CLUSTER_PLAYED_PER_MINUTE=0 KAVUN_PG_FSYNC=on
