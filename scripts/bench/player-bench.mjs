@@ -5,7 +5,7 @@
 //     loaded and for the same tracks again (cached);
 //   - the gap from "ended" to the next "playing" while the feed advances on its own;
 //   - total PSS of the program and its helper processes once a track plays, after 10, 50 and
-//     N tracks, each track advanced by seeking to its last second;
+//     N tracks, each track advanced by seeking to its last seconds;
 //   - CPU time of all those processes while a track plays and while it is paused.
 // Every browser runs windowed at the program's window size with sound going to the same null
 // sink of a private sound server (when PulseAudio is installed), as a user's would. Each goal is
@@ -33,6 +33,9 @@ const RUN_LIMIT_MS = Number(process.env.BENCH_PLAYER_MINUTES ?? 8) * 60_000;
 const CPU_SECONDS = Number(process.env.BENCH_PLAYER_CPU_SECONDS ?? 20);
 const BROWSERS = (process.env.BENCH_PLAYER_BROWSERS ?? "program,chromium,minibrowser").split(",");
 const CLICKS = 5;
+// How much of each track is left playing when the bench seeks towards its end (BENCH_PLAYER_SEEK_LEFT
+// seconds): enough for the next track's silent start before the end.
+const SEEK_LEFT_S = Number(process.env.BENCH_PLAYER_SEEK_LEFT ?? 2);
 // The program's window (host/app/run.cpp); the references get the same.
 const WINDOW = { width: 1100, height: 780 };
 const SERVICES = "http://127.0.0.1:8787";
@@ -41,7 +44,8 @@ const SERVICES = "http://127.0.0.1:8787";
 
 // The silence between two tracks: from the outgoing element's "ended" to the moment the
 // incoming one plays audibly (its "playing" at a volume above 0, or its volume raised while it
-// already plays). An incoming element that already sounds when the outgoing one ends counts 0.
+// already plays, timed at the setter). An incoming element that already sounds when the outgoing
+// one ends counts 0.
 const INSTALL_PROBES = `
   const bench = (window.__bench = { gaps: [], endedAt: null, errors: [] });
   const isAudio = (e) => e.target instanceof HTMLAudioElement && e.target.matches("audio[data-kavun-audio]");
@@ -56,6 +60,17 @@ const INSTALL_PROBES = `
   const onSound = (e) => { if (isAudio(e) && bench.endedAt !== null && audible(e.target)) close(performance.now()); };
   document.addEventListener("playing", onSound, true);
   document.addEventListener("volumechange", onSound, true);
+  // An element already running is heard the moment its volume is set, not when the page gets
+  // round to the volumechange event it queues: the setter itself is timed.
+  const volume = Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, "volume");
+  Object.defineProperty(HTMLMediaElement.prototype, "volume", {
+    configurable: true,
+    get: volume.get,
+    set(value) {
+      volume.set.call(this, value);
+      if (bench.endedAt !== null && this.matches("audio[data-kavun-audio]") && audible(this) && this.currentTime > 0) close(performance.now());
+    },
+  });
   document.addEventListener("error", (e) => {
     if (isAudio(e)) bench.errors.push((e.target.error && e.target.error.code) + " " + e.target.src.slice(0, 5));
   }, true);
@@ -89,8 +104,15 @@ const ADVANCE_BY_SEEKING = `
   const store = window.__kavunPlayer.store;
   const index = store.get().activeIndex;
   const src = audio().src;
-  audio().currentTime = audio().duration - 1;
+  audio().currentTime = audio().duration - ${SEEK_LEFT_S};
   return await until(() => store.get().activeIndex !== index && audio().src !== src && plays());`;
+
+// What the player shows and what its audio elements do, for a step that did not happen.
+const PLAYER_STATE = `
+  const { activeIndex, playing, slides } = window.__kavunPlayer.store.get();
+  const elements = [...document.querySelectorAll("audio[data-kavun-audio]")].map((a) =>
+    ({ paused: a.paused, ended: a.ended, time: a.currentTime, duration: a.duration, volume: a.volume, error: a.error && a.error.code, ready: a.readyState, src: (a.getAttribute("src") || "").slice(0, 12) }));
+  return JSON.stringify({ activeIndex, playing, slides: slides.length, elements });`;
 
 const PLAYER_READY = `
   const started = performance.now();
@@ -306,7 +328,10 @@ async function measure(browser, catalogue) {
   await browser.run(`window.__bench.gaps.length = 0; window.__kavunPlayer.actions.onPlayTracks(args[0], 0); return true;`, catalogue.feed);
   const started = Date.now();
   while (figures.advanced < TRACKS && Date.now() - started < RUN_LIMIT_MS) {
-    if ((await browser.run(ADVANCE_BY_SEEKING)) !== true) break;
+    if ((await browser.run(ADVANCE_BY_SEEKING)) !== true) {
+      console.error(`${browser.name}: no next track within 30 s after ${figures.advanced} tracks:`, await browser.run(PLAYER_STATE).catch(String));
+      break;
+    }
     figures.advanced++;
     if (figures.advanced === 10 || figures.advanced === 50) {
       await sleep(1000);
@@ -317,6 +342,8 @@ async function measure(browser, catalogue) {
   figures.pssEnd = browser.pss();
   const probes = await browser.run("return { gaps: window.__bench.gaps, errors: window.__bench.errors };");
   figures.gaps = probes.gaps.slice(0, 50);
+  // BENCH_PLAYER_SHOW_GAPS=1 prints every gap measured, to see the spread behind the quantiles.
+  if (process.env.BENCH_PLAYER_SHOW_GAPS) console.error("gaps:", figures.gaps.map(Math.round).join(" "));
   figures.errors = probes.errors;
   return figures;
 }

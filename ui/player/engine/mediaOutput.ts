@@ -6,7 +6,9 @@
 // anything else, so a click on the record never resumes the previous track, and ends and
 // errors are passed on only for the track held: a late event of an earlier track never moves
 // the feed. Every start of the element goes through `start`, which wakes the shared audio
-// context and gives back the volume a cut fade left behind.
+// context and gives back the volume a cut fade left behind. The one other start is the standby
+// element's silent start just before the end (`trackHandover.ts`): at volume 0, never muted,
+// not heard and not speaking for any track until `takeStandby` makes it the playing element.
 //
 // Sources change only through `setSource`, which never tears down a source still starting
 // (see sourceSettling): while an element waits, its events speak for no track and a start
@@ -15,6 +17,7 @@ import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
 import { freshAttempt, shouldRetry, type SourceAttempt } from "./mediaRetry";
 import { createSourceSettling } from "./sourceSettling";
+import { createTrackHandover } from "./trackHandover";
 import type { PlayerStore } from "./store";
 
 export interface MediaOutputOptions {
@@ -48,6 +51,8 @@ export function createMediaOutput(options: MediaOutputOptions) {
   let audio = options.audio;
   let standby = options.standbyAudio ?? null;
   let standbyFor: { id: string; url: string } | null = null;
+  // Starts the standby element at volume 0 just before the playing one ends (no gap).
+  const handover = createTrackHandover();
   let held: Held | null = null;
   let objectUrl: string | null = null; // on the audio element, released when replaced
   let attempt: SourceAttempt = freshAttempt();
@@ -90,6 +95,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
   function clearStandby() {
     if (!standby || !standbyFor) return;
+    handover.cancel();
     empty(standby);
     URL.revokeObjectURL(standbyFor.url);
     standbyFor = null;
@@ -121,7 +127,9 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (!speaks()) return;
       store.set({ currentTime: element.currentTime });
       options.onTimeUpdate();
+      handover.watch(element, standbyFor && standby && !settling(standby) ? standby : null);
     });
+    listen(element, "pause", () => element === audio && handover.paused(element));
     listen(element, "durationchange", () => speaks() && store.set({ duration: finite(element.duration) }));
     listen(element, "loadedmetadata", () => {
       if (element !== audio || settling(element)) return;
@@ -236,6 +244,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     /** Empties every element: nothing plays and nothing of an earlier track can answer. */
     clear() {
       stopFade();
+      handover.cancel();
       held = null;
       empty(audio);
       releaseObjectUrl();
@@ -265,6 +274,8 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (!standby || !standbyFor || standbyFor.id !== trackId || standby.error || settling(standby)) {
         return false;
       }
+      // Already running from its silent start: no "playing" comes, the start is reported here.
+      const running = handover.take(standby);
       const previous = audio;
       stopFade();
       empty(previous);
@@ -280,9 +291,13 @@ export function createMediaOutput(options: MediaOutputOptions) {
       store.set({
         audioElement: audio,
         audioSrc: audio.getAttribute("src") ?? "",
-        currentTime: 0,
+        currentTime: finite(audio.currentTime),
         duration: finite(audio.duration),
       });
+      if (running) {
+        store.set({ needsTap: false });
+        options.onStarted(trackId);
+      }
       return true;
     },
 
@@ -349,6 +364,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
     dispose() {
       stopFade();
+      handover.dispose();
       for (const cleanup of cleanups.splice(0)) cleanup();
       held = null;
       empty(audio);

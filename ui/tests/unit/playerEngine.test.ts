@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
 import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
+import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
 import type { KeyValueStore } from "../../shared/storage";
 import { createStore } from "../../shared/store";
@@ -386,6 +387,57 @@ describe("changing tracks without a gap", () => {
     first.dispatchEvent(new Event("ended"));
     await settle();
     expect(active(s).id).toBe("2");
+  });
+
+  it("starts the next track at volume 0 before the end and raises it as it takes over", async () => {
+    const s = setup({ standby: true });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    s.actions.setVolume(0.7);
+    const first = s.audio;
+    const standby = s.standbyAudio!;
+    Object.defineProperty(first, "duration", { configurable: true, value: 100 });
+    first.currentTime = 99.8;
+    first.dispatchEvent(new Event("timeupdate"));
+    await settle();
+    // Running, but silent by its volume and never muted; the first track is still the one heard.
+    expect(standby.paused).toBe(false);
+    expect(standby.volume).toBe(0);
+    expect(standby.muted).toBe(false);
+    expect(s.store.get().audioElement).toBe(first);
+    expect(active(s).id).toBe("1");
+
+    // The end: the element pauses there, a last time update, then "ended".
+    Object.defineProperty(first, "ended", { configurable: true, value: true });
+    first.pause();
+    first.dispatchEvent(new Event("timeupdate"));
+    expect(standby.paused).toBe(false);
+    s.store.set({ needsTap: true });
+    first.dispatchEvent(new Event("ended"));
+    expect(active(s).id).toBe("2");
+    expect(s.store.get().audioElement).toBe(standby);
+    expect(standby.volume).toBe(0.7);
+    expect(standby.muted).toBe(false);
+    expect(standby.paused).toBe(false);
+    // It plays already, so no "playing" comes: its start is reported at the change.
+    expect(s.store.get().needsTap).toBe(false);
+    expect(s.played).toEqual(["1"]);
+  });
+
+  it("stops the silent start when the person pauses before the end", async () => {
+    const s = setup({ standby: true });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    Object.defineProperty(s.audio, "duration", { configurable: true, value: 100 });
+    s.audio.currentTime = 99.8;
+    s.audio.dispatchEvent(new Event("timeupdate"));
+    await settle();
+    expect(s.standbyAudio!.paused).toBe(false);
+    s.actions.setPlaying(false);
+    await settle(PAUSE_GRACE_MS);
+    expect(s.standbyAudio!.paused).toBe(true);
+    expect(s.standbyAudio!.currentTime).toBe(0);
+    expect(active(s).id).toBe("1");
   });
 
   it("loads a track the usual way when the standby holds another", async () => {
