@@ -78,8 +78,9 @@ class Shell : public bridge::HostServices {
   virtual InstanceClaim claim_instance(const std::string& identifier, bool take_over) = 0;
   // Who listens on the loopback TCP `port` (asked when the UI server could not bind it).
   virtual PortHolder port_holder(unsigned short port) const = 0;
-  // The same for `program` instead of this program: ThisProgram means every listener on `port`
-  // runs that program file as this user.
+  // The same for `program` (a service) instead of this program: ThisProgram means every
+  // listener on `port` is, as this user, either that program file or this user's service
+  // manager, which holds the sockets of the services it starts on demand.
   virtual PortHolder port_holder_of(unsigned short port,
                                     const std::filesystem::path& program) const = 0;
   // The user's standard folder of a kind (home, music, downloads, documents, desktop).

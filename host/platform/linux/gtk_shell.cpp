@@ -134,7 +134,7 @@ PortHolder GtkShell::port_holder(unsigned short port) const {
 
 PortHolder GtkShell::port_holder_of(unsigned short port,
                                     const std::filesystem::path& program) const {
-  return linux_shell::port_holder(port, program);
+  return linux_shell::port_holder(port, program, linux_shell::ServiceManager::Accepted);
 }
 
 std::filesystem::path GtkShell::user_folder(config::UserFolder folder) const {

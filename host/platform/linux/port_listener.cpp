@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,22 @@ bool same_file(const fs::path& a, const fs::path& b) {
   struct stat second {};
   return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// The program files a user's service manager runs (Debian's merged /usr has both names).
+constexpr std::array<std::string_view, 2> kServiceManagerPrograms = {"/usr/lib/systemd/systemd",
+                                                                     "/lib/systemd/systemd"};
+
+HolderKind kind_of(const fs::path& process, const fs::path& our_program) {
+  const fs::path exe = process / "exe";
+  if (same_file(exe, our_program)) return HolderKind::Program;
+  const bool runs_manager =
+      std::any_of(kServiceManagerPrograms.begin(), kServiceManagerPrograms.end(),
+                  [&exe](std::string_view program) { return same_file(exe, fs::path(program)); });
+  if (runs_manager && user_manager_arguments(read_text(process / "cmdline"))) {
+    return HolderKind::ServiceManager;
+  }
+  return HolderKind::Other;
 }
 
 // The processes of this user that hold the socket with `inode` in a descriptor.
@@ -87,20 +104,49 @@ std::vector<ListeningSocket> listening_sockets(std::string_view proc_net_text,
   return sockets;
 }
 
-PortHolder port_holder(unsigned short port, const fs::path& our_program) {
-  std::vector<ListeningSocket> sockets = listening_sockets(read_text("/proc/net/tcp"), port);
-  const auto v6 = listening_sockets(read_text("/proc/net/tcp6"), port);
-  sockets.insert(sockets.end(), v6.begin(), v6.end());
+PortHolder judge_holders(const std::vector<SocketHolders>& sockets, uid_t user,
+                         ServiceManager manager) {
   if (sockets.empty()) return PortHolder::Nobody;
+  const auto legitimate = [manager](HolderKind kind) {
+    return kind == HolderKind::Program ||
+           (kind == HolderKind::ServiceManager && manager == ServiceManager::Accepted);
+  };
   for (const auto& socket : sockets) {
-    if (socket.owner != ::getuid()) return PortHolder::OtherProgram;
-    const auto holders = holders_of(socket.inode);
-    if (holders.empty()) return PortHolder::OtherProgram;
-    for (const auto& holder : holders) {
-      if (!same_file(holder / "exe", our_program)) return PortHolder::OtherProgram;
+    if (socket.owner != user || socket.holders.empty() ||
+        !std::all_of(socket.holders.begin(), socket.holders.end(), legitimate)) {
+      return PortHolder::OtherProgram;
     }
   }
   return PortHolder::ThisProgram;
+}
+
+bool user_manager_arguments(std::string_view cmdline) {
+  size_t start = 0;
+  while (start < cmdline.size()) {
+    size_t end = cmdline.find('\0', start);
+    if (end == std::string_view::npos) end = cmdline.size();
+    if (start > 0 && cmdline.substr(start, end - start) == "--user") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+PortHolder port_holder(unsigned short port, const fs::path& our_program, ServiceManager manager) {
+  std::vector<ListeningSocket> sockets = listening_sockets(read_text("/proc/net/tcp"), port);
+  const auto v6 = listening_sockets(read_text("/proc/net/tcp6"), port);
+  sockets.insert(sockets.end(), v6.begin(), v6.end());
+  std::vector<SocketHolders> held;
+  for (const auto& socket : sockets) {
+    SocketHolders entry{.owner = socket.owner, .holders = {}};
+    // Another user's socket is refused whoever holds it; its holders are not looked for.
+    if (socket.owner == ::getuid()) {
+      for (const auto& process : holders_of(socket.inode)) {
+        entry.holders.push_back(kind_of(process, our_program));
+      }
+    }
+    held.push_back(std::move(entry));
+  }
+  return judge_holders(held, ::getuid(), manager);
 }
 
 }  // namespace kavun::platform::linux_shell

@@ -47,5 +47,68 @@ TEST(PortListener, TellsThisProgramFromAnyOther) {
   EXPECT_EQ(port_holder(0), PortHolder::Nobody);  // no socket ever listens on port 0
 }
 
+struct HolderRuleCase {
+  const char* name;
+  std::vector<SocketHolders> sockets;
+  ServiceManager manager;
+  PortHolder expected;
+};
+
+TEST(PortListener, TrustsOnlyTheProgramAndTheUsersOwnServiceManager) {
+  constexpr uid_t kUser = 1000;
+  constexpr uid_t kOther = 1001;
+  using enum HolderKind;
+  const std::vector<HolderRuleCase> cases = {
+      {"nothing listens", {}, ServiceManager::Accepted, PortHolder::Nobody},
+      {"the program", {{kUser, {Program}}}, ServiceManager::Refused, PortHolder::ThisProgram},
+      {"the manager before it starts the service",
+       {{kUser, {ServiceManager}}},
+       ServiceManager::Accepted,
+       PortHolder::ThisProgram},
+      {"the manager and the service it started",
+       {{kUser, {ServiceManager, Program}}},
+       ServiceManager::Accepted,
+       PortHolder::ThisProgram},
+      {"the manager where it does not count",
+       {{kUser, {ServiceManager, Program}}},
+       ServiceManager::Refused,
+       PortHolder::OtherProgram},
+      {"another program of this user",
+       {{kUser, {Other}}},
+       ServiceManager::Accepted,
+       PortHolder::OtherProgram},
+      {"another program beside the manager",
+       {{kUser, {ServiceManager, Other}}},
+       ServiceManager::Accepted,
+       PortHolder::OtherProgram},
+      {"another user's socket", {{kOther, {}}}, ServiceManager::Accepted, PortHolder::OtherProgram},
+      {"another user's socket beside ours",
+       {{kUser, {Program}}, {kOther, {}}},
+       ServiceManager::Accepted,
+       PortHolder::OtherProgram},
+      {"a socket of this user that no process of it holds",
+       {{kUser, {}}},
+       ServiceManager::Accepted,
+       PortHolder::OtherProgram},
+      {"IPv4 and IPv6 sockets, both ours",
+       {{kUser, {ServiceManager}}, {kUser, {Program}}},
+       ServiceManager::Accepted,
+       PortHolder::ThisProgram},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(judge_holders(c.sockets, kUser, c.manager), c.expected) << c.name;
+  }
+}
+
+TEST(PortListener, KnowsAUserManagerByItsArguments) {
+  using namespace std::string_view_literals;
+  EXPECT_TRUE(user_manager_arguments("/lib/systemd/systemd\0--user\0"sv));
+  EXPECT_TRUE(user_manager_arguments("/usr/lib/systemd/systemd\0--log-level=debug\0--user\0"sv));
+  EXPECT_FALSE(user_manager_arguments("/usr/lib/systemd/systemd\0--system\0"sv));
+  EXPECT_FALSE(user_manager_arguments("--user\0"sv));  // the program's own name
+  EXPECT_FALSE(user_manager_arguments("/usr/lib/systemd/systemd\0--username\0"sv));
+  EXPECT_FALSE(user_manager_arguments(""sv));
+}
+
 }  // namespace
 }  // namespace kavun::platform::linux_shell
