@@ -4,6 +4,7 @@ import { join, resolve } from "node:path";
 import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
+import { serviceAddresses, type ServiceSettings } from "./shared/serviceAddresses";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 const dataDir = join(root, "data");
@@ -40,10 +41,26 @@ function catalogueData(): Plugin {
   };
 }
 
+// service-addresses.json: the addresses the page's clients use, for the desktop host (which
+// starts the local services when one of them is local and nothing listens there).
+function serviceAddressFile(): Plugin {
+  let env: ServiceSettings = {};
+  return {
+    name: "kavun-service-addresses",
+    configResolved(config) {
+      env = config.env;
+    },
+    generateBundle() {
+      const source = JSON.stringify(serviceAddresses(env));
+      this.emitFile({ type: "asset", fileName: "service-addresses.json", source });
+    },
+  };
+}
+
 export default defineConfig({
   root,
   publicDir: false,
-  plugins: [react(), tailwindcss(), catalogueData()],
+  plugins: [react(), tailwindcss(), catalogueData(), serviceAddressFile()],
   build: {
     outDir: resolve(root, "../out"),
     emptyOutDir: true,

@@ -3,16 +3,14 @@
 // service stack, the Firebase Auth emulator and the demo project; a release build (mode
 // "production", `npm run build:release`) has no such fallback and takes its Firebase settings
 // from ui/.env.production.local or VITE_* variables, checked by scripts/check-release-settings.mjs.
+import { serviceAddresses } from "./serviceAddresses";
 
 function setting(value: string | undefined, fallback: string): string {
   return value === undefined ? fallback : value;
 }
 
-function withoutTrailingSlash(address: string): string {
-  return address.replace(/\/+$/, "");
-}
-
 const env = import.meta.env;
+const services = serviceAddresses(env);
 
 // The local profile's sign-in values. The mode is fixed when the bundle is built, so a release
 // bundle does not even carry these texts.
@@ -36,8 +34,8 @@ const localSignIn =
       };
 
 export const settings = {
-  musicApiBase: withoutTrailingSlash(setting(env.VITE_MUSIC_API_BASE, "http://127.0.0.1:8787")),
-  communityApiBase: withoutTrailingSlash(setting(env.VITE_COMMUNITY_API_BASE, "http://127.0.0.1:8787")),
+  musicApiBase: services.music,
+  communityApiBase: services.community,
   firebase: {
     apiKey: setting(env.VITE_FIREBASE_API_KEY, ""),
     authDomain: setting(env.VITE_FIREBASE_AUTH_DOMAIN, localSignIn.authDomain),
