@@ -10,10 +10,12 @@
 #include "app/command_host.hpp"
 #include "app/command_table.hpp"
 #include "app/init_script.hpp"
+#include "app/local_services.hpp"
 #include "app/port_taken_page.hpp"
 #include "app/stack_thread.hpp"
 #include "app/trusted_origins.hpp"
 #include "assets/asset_scope.hpp"
+#include "bundle/asset_lookup.hpp"
 #include "bundle/page_policy.hpp"
 #include "common/logging.hpp"
 #include "config/app_config.hpp"
@@ -60,6 +62,31 @@ ServicesHolderOf services_holder_of(const platform::Shell& shell) {
   return [&shell, services = std::move(services)](unsigned short port) {
     return shell.port_holder_of(port, services);
   };
+}
+
+// Runs kavun-services on each local port of the page's service addresses that nobody holds
+// (no service manager listens there for them), for as long as this program runs.
+std::vector<platform::ServicesProcess> start_missing_services(const bundle::EmbeddedBundle& bundle,
+                                                              const AppContext& context,
+                                                              const ServicesHolderOf& holder_of) {
+  constexpr auto kListenLimit = std::chrono::seconds(15);
+  std::vector<platform::ServicesProcess> started;
+  const auto addresses = bundle::lookup_asset(bundle, context.config.csp, "/service-addresses.json",
+                                              bundle::random_nonce);
+  const auto running = platform::running_executable();
+  if (!addresses || !running) return started;
+  const auto plan = local_services_plan(*running, context.paths.data_dir, context.paths.log_dir,
+                                        process_environment());
+  for (const auto port : local_service_ports(addresses->bytes)) {
+    auto process = start_local_services(port, plan, holder_of, kListenLimit);
+    if (!process) {
+      logging::module("services")->error("the local services are not running: {}", process.error());
+    } else if (*process) {
+      logging::module("services")->info("started {} on 127.0.0.1:{}", plan.program.string(), port);
+      started.push_back(std::move(**process));
+    }
+  }
+  return started;
 }
 
 assets::AssetScope make_asset_scope(const AppContext& context, const platform::Shell& shell) {
@@ -151,6 +178,7 @@ int run(int argc, char** argv, const bundle::EmbeddedBundle& bundle,
   }
   // An update that ended half-way (a crash, a power cut) is finished or undone first.
   updates::recover_interrupted_install_of_running_program(updates::current_platform());
+  const auto services = start_missing_services(bundle, context, services_holder_of(**shell));
   const auto trusted_origins = trusted_page_origins(context.config, process_environment());
   trust_origins(context.config.capability, trusted_origins);
 
