@@ -3,7 +3,11 @@
 #   <prefix>/bin/kavun-music                     the program, with the UI bundle compiled in
 #   <prefix>/bin/kavun-services                  the local community and music APIs that the
 #                                                embedded UI addresses at 127.0.0.1:8787
-#   <prefix>/share/systemd/user/kavun-services.service   starts it for a user, when enabled
+#   <prefix>/share/systemd/user/kavun-services.service   runs it for a user, started by
+#   <prefix>/share/systemd/user/kavun-services.socket    its address (127.0.0.1:8787), held by
+#                                                the user's service manager, enabled for
+#                                                every user by the link in
+#   <prefix>/share/systemd/user/sockets.target.wants/
 #   <prefix>/share/applications/app.kavun.music.desktop  the menu entry
 #   <prefix>/share/metainfo/app.kavun.music.metainfo.xml the software centres' description
 #   <prefix>/share/icons/hicolor/{16x16..512x512,scalable}/apps/app.kavun.music.{png,svg}
@@ -54,6 +58,18 @@ if(TARGET kavun-services)
     configure_file(\"${KAVUN_DESKTOP_DIR}/kavun-services.service.in\" \"\${unit}\" @ONLY)
     message(STATUS \"Installing: \${unit}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
+  # The services start on the first request to their address (socket activation), for every
+  # user of the machine: the package ships the socket unit enabled, as a link in
+  # sockets.target.wants of the user units' folder. Where no service manager runs, the
+  # program starts the services itself (host/platform/local_services.hpp).
+  set(KAVUN_USER_UNIT_DIR ${CMAKE_INSTALL_DATADIR}/systemd/user)
+  install(FILES ${KAVUN_DESKTOP_DIR}/kavun-services.socket DESTINATION ${KAVUN_USER_UNIT_DIR})
+  install(CODE "
+    set(wants \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KAVUN_USER_UNIT_DIR}/sockets.target.wants\")
+    file(MAKE_DIRECTORY \"\${wants}\")
+    file(CREATE_LINK ../kavun-services.socket \"\${wants}/kavun-services.socket\" SYMBOLIC)
+    message(STATUS \"Installing: \${wants}/kavun-services.socket\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${wants}/kavun-services.socket\")")
 endif()
 
 # The menu entry starts the program by its installed path: ~/.local/bin, say, is not on every

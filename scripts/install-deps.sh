@@ -20,6 +20,9 @@ DEB_PACKAGES=(
   clang libclang-rt-14-dev
   # desktop integration: entry and metadata validators, icon rendering, package tools, media keys
   desktop-file-utils appstream librsvg2-bin lintian dpkg-dev file fakeroot playerctl x11-utils
+  # the services' user units: systemd-analyze verifies them, systemd-socket-activate hands over a
+  # socket as the user manager does
+  systemd
   # the player benchmark's sound server: every browser plays to the same null sink
   pulseaudio pulseaudio-utils
 )

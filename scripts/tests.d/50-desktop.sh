@@ -4,7 +4,8 @@
 # passes lintian without errors, installs into a scratch root with dpkg, holds exactly the
 # expected files (the demo media among them), starts there as a window of its own process whose
 # class matches the entry, its services (set up as the service unit does) answer the demo
-# media, and it removes cleanly.
+# media, the socket unit is enabled for every user and hands its address to the installed
+# services as the user's service manager would, and it removes cleanly.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -91,6 +92,8 @@ ${icons}./usr/share/icons/hicolor/scalable/apps/app.kavun.music.svg
 ./usr/share/lintian/overrides/kavun-music
 ./usr/share/metainfo/app.kavun.music.metainfo.xml
 ./usr/share/systemd/user/kavun-services.service
+./usr/share/systemd/user/kavun-services.socket
+./usr/share/systemd/user/sockets.target.wants/kavun-services.socket
 $(cd "$build/catalogue-media/staged" && find . -type f -printf './usr/share/kavun-music/media/%P\n' -o \
   -type l -printf './usr/share/kavun-music/media/%P\n')
 EOF
@@ -198,6 +201,53 @@ kill "$services_pid" 2>/dev/null || true
 wait "$services_pid" 2>/dev/null || true
 services_pid=""
 if [ -z "$port" ]; then sed 's/^/  services: /' "$work/services.log" | tail -n 20; fi
+
+# --- socket activation -----------------------------------------------------------------------
+# The package enables the socket unit for every user: a link in sockets.target.wants of a
+# folder the user manager reads units from. Its address is the one the page asks, and the
+# service serves the socket it is handed (started here by systemd-socket-activate, which hands
+# over a socket as the manager does, without a running manager).
+units="$root/usr/share/systemd/user"
+check "the socket unit is linked into sockets.target.wants" \
+  test "$(readlink "$units/sockets.target.wants/kavun-services.socket")" = ../kavun-services.socket
+check "user managers read units from the package's folder" \
+  grep -qx /usr/share/systemd/user <<<"$(systemd-analyze --user unit-paths 2>/dev/null)"
+# systemd-analyze checks the units as a user manager would load them, the program they start
+# included; copies name the program by its path in the scratch root.
+mkdir -m 700 "$work/runtime" "$work/units"
+cp "$units/kavun-services.socket" "$work/units/"
+sed "s|^ExecStart=|&$root|" "$units/kavun-services.service" >"$work/units/kavun-services.service"
+check "systemd-analyze verifies the socket and service units" \
+  env XDG_RUNTIME_DIR="$work/runtime" systemd-analyze --user verify \
+  "$work/units/kavun-services.socket" "$work/units/kavun-services.service"
+listen=$(sed -n 's/^ListenStream=//p' "$units/kavun-services.socket")
+check "the socket unit listens on the page's address ($listen)" test "$listen" = 127.0.0.1:8787
+check "the service is started by its socket, not with the session" \
+  test -z "$(sed -n 's/^WantedBy=//p' "$units/kavun-services.service")"
+for _ in $(seq 1 240); do
+  curl -s -o /dev/null --max-time 1 "http://$listen/" || break
+  sleep 0.5
+done
+service_program="$root$(sed -n 's/^ExecStart=//p' "$units/kavun-services.service")"
+# The manager hands its own environment (home and XDG folders) to the services it starts.
+"${services_env[@]}" systemd-socket-activate -l "$listen" -E HOME -E XDG_DATA_HOME \
+  -E XDG_STATE_HOME -E XDG_CONFIG_HOME -E XDG_CACHE_HOME "$service_program" \
+  >"$work/activated.log" 2>&1 &
+services_pid=$!
+status=""
+for _ in $(seq 1 60); do
+  status=$(curl -s -o "$work/answer" -w '%{http_code}' "http://$listen/media/$media_file" || true)
+  [ "$status" = 200 ] || ! kill -0 "$services_pid" 2>/dev/null && break
+  sleep 0.5
+done
+check "the services answer on the socket they are handed (status ${status:-none})" \
+  test "$status" = 200
+check "the socket-activated services answer the shipped file" \
+  cmp -s "$work/answer" "$installed_media/$media_file"
+kill "$services_pid" 2>/dev/null || true
+wait "$services_pid" 2>/dev/null || true
+services_pid=""
+if [ "$status" != 200 ]; then sed 's/^/  activated services: /' "$work/activated.log" | tail -n 20; fi
 
 # --- removal ---------------------------------------------------------------------------------
 check "dpkg removes the package" dpkg_in_root --purge kavun-music
