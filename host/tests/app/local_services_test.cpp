@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/scratch_dir.hpp"
@@ -116,6 +120,37 @@ TEST_F(LocalServicesStart, StartsTheServicesWhereNobodyListensAndStopsThemAtTheE
   started = std::optional<platform::ServicesProcess>();  // the program ends
   EXPECT_FALSE(testing::port_answers(port));
   EXPECT_NE(::kill(pid, 0), 0) << "the services still run";
+}
+
+TEST_F(LocalServicesStart, TheServicesEndWhenTheProgramIsKilled) {
+  const unsigned short port = testing::free_port();
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  // A stand-in for the program: it starts the services and is killed without a chance to stop
+  // them.
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::close(ready[0]);
+    auto started = start_local_services(port, plan_, answers_as_holder, 20s);
+    const char answer = started.ok() && started->has_value() ? 'y' : 'n';
+    (void)::write(ready[1], &answer, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(answer, 'y') << testing::read_file(plan_.log_file);
+  EXPECT_TRUE(testing::port_answers(port));
+  ::kill(program, SIGKILL);
+  ::waitpid(program, nullptr, 0);
+  bool ended = false;
+  for (int i = 0; i < 100 && !ended; ++i) {
+    ended = !testing::port_answers(port);
+    if (!ended) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(ended) << "the services outlived the killed program";
 }
 
 TEST_F(LocalServicesStart, LeavesAHeldPortAloneAndSaysWhatFailed) {
