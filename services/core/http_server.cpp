@@ -5,13 +5,15 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <optional>
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/generic/stream_protocol.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "common/logging.hpp"
 #include "core/client_address.hpp"
@@ -40,27 +42,50 @@ std::string peer_address(const Protocol::socket& socket) {
 
 }  // namespace
 
-// The listening socket, the threads' I/O context and everything the sessions share.
-struct HttpServer::Listener {
-  explicit Listener(std::size_t threads)
-      : context(static_cast<int>(threads)), acceptor(context), retry(context) {}
+// One thread's share of the connections: its own I/O context, run by that thread alone, so a
+// request is read, answered and written without handing it between threads (on a machine
+// with few cores such hand-offs cost more than the request). `open` counts its sessions, so a
+// new connection goes to the least busy thread.
+struct Shard {
+  net::io_context context{1};
+  std::shared_ptr<std::atomic<std::size_t>> open = std::make_shared<std::atomic<std::size_t>>(0);
+};
 
-  void accept() {
-    acceptor.async_accept(net::make_strand(context),
-                          [this](boost::system::error_code error, Protocol::socket socket) {
-                            if (error == net::error::operation_aborted || shared->stopping) return;
-                            if (error) {
-                              // Out of descriptors for now: try again shortly rather than spin.
-                              retry.expires_after(std::chrono::milliseconds(50));
-                              retry.async_wait([this](boost::system::error_code) { accept(); });
-                              return;
-                            }
-                            admit(std::move(socket));
-                            accept();
-                          });
+// The listening socket, the threads' I/O contexts and everything the sessions share. The
+// acceptor and the retry timer live on the first shard.
+struct HttpServer::Listener {
+  explicit Listener(std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) shards.push_back(std::make_unique<Shard>());
+    acceptor.emplace(shards.front()->context);
+    retry.emplace(shards.front()->context);
+    for (auto& shard : shards) keep_running.emplace_back(shard->context.get_executor());
   }
 
-  void admit(Protocol::socket socket) {
+  Shard& least_busy() {
+    Shard* best = shards.front().get();
+    for (auto& shard : shards) {
+      if (shard->open->load() < best->open->load()) best = shard.get();
+    }
+    return *best;
+  }
+
+  void accept() {
+    Shard& shard = least_busy();
+    acceptor->async_accept(shard.context, [this, open = shard.open](boost::system::error_code error,
+                                                                    Protocol::socket socket) {
+      if (error == net::error::operation_aborted || shared->stopping) return;
+      if (error) {
+        // Out of descriptors for now: try again shortly rather than spin.
+        retry->expires_after(std::chrono::milliseconds(50));
+        retry->async_wait([this](boost::system::error_code) { accept(); });
+        return;
+      }
+      admit(std::move(socket), open);
+      accept();
+    });
+  }
+
+  void admit(Protocol::socket socket, const std::shared_ptr<std::atomic<std::size_t>>& open) {
     auto address = peer_address(socket);
     auto place = limits->take(address_key(address).value_or(kLocalClient));
     if (!place) {
@@ -72,15 +97,16 @@ struct HttpServer::Listener {
     // TCP_NODELAY the second waits for the client's delayed acknowledgement.
     boost::system::error_code ignored;
     if (!address.empty()) socket.set_option(net::ip::tcp::no_delay(true), ignored);
-    std::make_shared<HttpSession>(std::move(socket), shared, std::move(*place), std::move(address))
+    std::make_shared<HttpSession>(std::move(socket), shared, std::move(*place), std::move(address),
+                                  open)
         ->start();
   }
 
   void stop() {
     shared->stopping = true;
     boost::system::error_code ignored;
-    acceptor.close(ignored);
-    retry.cancel();
+    acceptor->close(ignored);
+    retry->cancel();
     std::vector<std::shared_ptr<HttpSession>> open;
     {
       const std::lock_guard lock(shared->sessions_mutex);
@@ -89,15 +115,17 @@ struct HttpServer::Listener {
       }
     }
     for (auto& session : open) session->stop_when_idle();
+    // Each thread returns once its last session has closed.
+    keep_running.clear();
   }
 
-  net::io_context context;
-  net::basic_socket_acceptor<Protocol> acceptor;
-  net::steady_timer retry;
+  std::vector<std::unique_ptr<Shard>> shards;
+  std::vector<net::executor_work_guard<net::io_context::executor_type>> keep_running;
+  std::optional<net::basic_socket_acceptor<Protocol>> acceptor;
+  std::optional<net::steady_timer> retry;
   std::shared_ptr<SessionShared> shared = std::make_shared<SessionShared>();
   std::shared_ptr<ConnectionLimits> limits;
   std::optional<ListenSocket> socket;
-  std::size_t threads = 1;
 };
 
 HttpServer::HttpServer(const Settings& settings)
@@ -114,7 +142,6 @@ HttpServer::HttpServer(const Settings& settings)
   shared.router = &router_;
   listener_->limits = std::make_shared<ConnectionLimits>(settings.max_connections,
                                                          settings.max_connections_per_address);
-  listener_->threads = std::max<std::size_t>(1, settings.workers);
 }
 
 HttpServer::~HttpServer() = default;
@@ -153,7 +180,7 @@ Result<int> HttpServer::bind() {
   listening_on_ = opened->description();
   const int family = opened->family();
   boost::system::error_code error;
-  listener_->acceptor.assign(Protocol(family, SOCK_STREAM), opened->descriptor(), error);
+  listener_->acceptor->assign(Protocol(family, SOCK_STREAM), opened->descriptor(), error);
   if (error) return fail("cannot serve on " + listening_on_ + ": " + error.message());
   opened->release();
   listener_->socket.emplace(std::move(*opened));
@@ -164,15 +191,15 @@ Result<int> HttpServer::bind() {
 void HttpServer::run() {
   listener_->accept();
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < listener_->threads; ++i) {
-    threads.emplace_back([this] { listener_->context.run(); });
+  for (std::size_t i = 1; i < listener_->shards.size(); ++i) {
+    threads.emplace_back([shard = listener_->shards[i].get()] { shard->context.run(); });
   }
-  listener_->context.run();
+  listener_->shards.front()->context.run();
   for (auto& thread : threads) thread.join();
 }
 
 void HttpServer::stop() {
-  net::post(listener_->context, [listener = listener_.get()] { listener->stop(); });
+  net::post(listener_->shards.front()->context, [listener = listener_.get()] { listener->stop(); });
 }
 
 http::Handler guarded(const std::string& module, RouteHandler handler) {

@@ -35,15 +35,20 @@ bool is_form(const http::Request& request) {
 }  // namespace
 
 HttpSession::HttpSession(Socket socket, std::shared_ptr<SessionShared> shared,
-                         ConnectionLimits::Place place, std::string remote_addr)
+                         ConnectionLimits::Place place, std::string remote_addr,
+                         std::shared_ptr<std::atomic<std::size_t>> thread_load)
     : socket_(std::move(socket)),
       shared_(std::move(shared)),
       place_(std::move(place)),
       remote_addr_(std::move(remote_addr)),
+      thread_load_(std::move(thread_load)),
       timer_(socket_.get_executor()),
-      buffer_(shared_->head.head_bytes + 16 * 1024) {}
+      buffer_(shared_->head.head_bytes + 16 * 1024) {
+  ++*thread_load_;
+}
 
 HttpSession::~HttpSession() {
+  --*thread_load_;
   const std::lock_guard lock(shared_->sessions_mutex);
   shared_->sessions.erase(this);
 }
@@ -67,24 +72,38 @@ void HttpSession::stop_when_idle() {
 }
 
 void HttpSession::arm(Clock::time_point deadline) {
+  deadline_ = deadline;
+  if (timer_waiting_ && timer_.expiry() <= deadline) return;
+  wait_timer(deadline);
+}
+
+void HttpSession::disarm() { deadline_ = Clock::time_point::max(); }
+
+void HttpSession::wait_timer(Clock::time_point until) {
+  timer_waiting_ = true;
   const auto generation = ++timer_generation_;
-  timer_.expires_at(deadline);
+  // Restarting cancels the earlier wait; its completion is told apart by the generation.
+  timer_.expires_at(until);
   timer_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
-    if (error || generation != self->timer_generation_) return;
-    self->timed_out_ = true;
-    beast::error_code ignored;
-    // A read cut off still gets its 408; a client that does not take a reply is let go.
-    if (self->phase_ == Phase::writing) {
-      self->socket_.close(ignored);
-    } else {
-      self->socket_.cancel(ignored);
-    }
+    if (generation != self->timer_generation_) return;
+    self->timer_waiting_ = false;
+    if (error || self->phase_ == Phase::closed) return;
+    self->on_timer();
   });
 }
 
-void HttpSession::disarm() {
-  ++timer_generation_;
-  timer_.cancel();
+void HttpSession::on_timer() {
+  if (deadline_ == Clock::time_point::max()) return;  // nothing is waited for
+  if (Clock::now() < deadline_) return wait_timer(deadline_);
+  deadline_ = Clock::time_point::max();
+  timed_out_ = true;
+  beast::error_code ignored;
+  // A read cut off still gets its 408; a client that does not take a reply is let go.
+  if (phase_ == Phase::writing) {
+    socket_.close(ignored);
+  } else {
+    socket_.cancel(ignored);
+  }
 }
 
 void HttpSession::wait_for_request() {
@@ -326,6 +345,8 @@ void HttpSession::close() {
   if (phase_ == Phase::closed) return;
   phase_ = Phase::closed;
   disarm();
+  ++timer_generation_;
+  timer_.cancel();  // the pending wait holds the session
   beast::error_code ignored;
   socket_.shutdown(Socket::shutdown_send, ignored);
   socket_.close(ignored);

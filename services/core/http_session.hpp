@@ -4,7 +4,7 @@
 // request holds no thread; each phase has its deadline: the idle timeout before a request's
 // first byte, the request deadline for its line, headers and body (longer for a large declared
 // body), and the write timeout for each piece of the reply. A request is answered on the
-// thread that read it. All of a session's work runs on its own strand.
+// thread that read it: all of a session's work runs on the one thread its I/O context has.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -53,8 +53,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   using Socket = boost::asio::generic::stream_protocol::socket;
 
+  // `thread_load` counts the open sessions of the thread this one runs on.
   HttpSession(Socket socket, std::shared_ptr<SessionShared> shared, ConnectionLimits::Place place,
-              std::string remote_addr);
+              std::string remote_addr, std::shared_ptr<std::atomic<std::size_t>> thread_load);
   ~HttpSession();
   HttpSession(const HttpSession&) = delete;
   HttpSession& operator=(const HttpSession&) = delete;
@@ -84,9 +85,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Closes after letting the client's unread bytes drain for a moment.
   void linger();
   void drain();
-  // Starts the timer for the current wait; when it fires first, the wait is cancelled.
+  // Sets the deadline of the current wait; when it passes first, the wait is cancelled. The
+  // timer is only restarted for a deadline earlier than the one it waits for: a later one is
+  // taken up when it fires, so a request in the usual order costs no timer operation.
   void arm(Clock::time_point deadline);
   void disarm();
+  void wait_timer(Clock::time_point until);
+  void on_timer();
   // True when the request in hand carries no body still to be read.
   bool body_absent() const;
 
@@ -94,8 +99,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   std::shared_ptr<SessionShared> shared_;
   ConnectionLimits::Place place_;
   std::string remote_addr_;
+  std::shared_ptr<std::atomic<std::size_t>> thread_load_;
   boost::asio::steady_timer timer_;
   std::uint64_t timer_generation_ = 0;
+  bool timer_waiting_ = false;
+  Clock::time_point deadline_ = Clock::time_point::max();
   bool timed_out_ = false;
   Phase phase_ = Phase::idle;
   Clock::time_point request_deadline_{};

@@ -49,9 +49,10 @@ const std::vector<Option>& option_table() {
       count_option<Settings>("--max-body-bytes", "KAVUN_SERVICES_MAX_BODY_BYTES",
                              "largest accepted request body (default 1048576)", 64,
                              &Settings::max_body_bytes),
-      count_option<Settings>("--workers", "KAVUN_SERVICES_WORKERS",
-                             "threads running requests and database connections (default 16)", 1,
-                             &Settings::workers),
+      count_option<Settings>(
+          "--workers", "KAVUN_SERVICES_WORKERS",
+          "threads serving the connections, and database connections (default 16)", 1,
+          &Settings::workers),
       count_option<Settings>("--max-connections", "KAVUN_SERVICES_MAX_CONNECTIONS",
                              "connections open at once; more are closed (default 4096)", 1,
                              &Settings::max_connections),
