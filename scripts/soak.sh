@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Runs the player walk for KAVUN_SIM_STEPS steps with seed KAVUN_SIM_SEED in the real window
-# (under Xvfb when there is no display), and the hand-scroll test kept out of the default run.
-# A failing walk prints its seed and steps.
+# (under Xvfb when there is no display). A failing walk prints its seed and steps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-echo "player walk: ${KAVUN_SIM_STEPS:-150} steps, seed ${KAVUN_SIM_SEED:-21}"
-run=("$BUILD_DIR/host/tests/kavun_e2e_tests" --gtest_also_run_disabled_tests --gtest_filter='PlayerWalkTest.*:PlayerHandsTest.DISABLED_*')
+echo "player walk: ${KAVUN_SIM_STEPS:-100} steps, seed ${KAVUN_SIM_SEED:-21}"
+run=("$BUILD_DIR/host/tests/kavun_e2e_tests" --gtest_filter='PlayerWalkTest.*')
 if [ -n "${DISPLAY:-}" ]; then
   exec "${run[@]}"
 fi

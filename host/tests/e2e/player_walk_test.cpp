@@ -265,9 +265,8 @@ class PlayerWalkTest : public ::testing::Test {
   std::unique_ptr<PlayerWorld> world_;
 };
 
-// Run by `make soak` (scripts/soak.sh); left out of the default run until its short walk has
-// proven steady on loaded machines.
-TEST_F(PlayerWalkTest, DISABLED_APersonUsingThePlayerNeverBreaksIt) {
+// A short walk in the default run; `make soak` (scripts/soak.sh) walks thousands of steps.
+TEST_F(PlayerWalkTest, APersonUsingThePlayerNeverBreaksIt) {
   const unsigned seed = env_number("KAVUN_SIM_SEED", kDefaultSeed);
   const int steps = static_cast<int>(env_number("KAVUN_SIM_STEPS", kDefaultSteps));
   std::mt19937 random(seed);
