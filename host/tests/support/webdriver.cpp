@@ -72,7 +72,13 @@ Json WebDriverSession::request(const std::string& method, const std::string& pat
                              log_tail());
   }
   const Json reply = Json::parse(result->body, nullptr, false);
-  if (result->status != 200) throw std::runtime_error("WebDriver " + path + ": " + result->body);
+  if (result->status != 200) {
+    const std::string code = reply.is_object() && reply.contains("value") &&
+                                     reply["value"].is_object() && reply["value"].contains("error")
+                                 ? reply["value"].value("error", std::string())
+                                 : std::string();
+    throw WebDriverError(code, "WebDriver " + path + ": " + result->body);
+  }
   return reply.is_object() && reply.contains("value") ? reply["value"] : reply;
 }
 
@@ -126,10 +132,20 @@ void WebDriverSession::set_window_size(int width, int height) {
 }
 
 void WebDriverSession::click(const std::string& css_selector) {
-  const Json found = request("POST", "/session/" + session_ + "/element",
-                             {{"using", "css selector"}, {"value", css_selector}});
-  const std::string element = found.begin().value().get<std::string>();
-  request("POST", "/session/" + session_ + "/element/" + element + "/click", Json::object());
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    const Json found = request("POST", "/session/" + session_ + "/element",
+                               {{"using", "css selector"}, {"value", css_selector}});
+    const std::string element = found.begin().value().get<std::string>();
+    try {
+      request("POST", "/session/" + session_ + "/element/" + element + "/click", Json::object());
+      return;
+    } catch (const WebDriverError& error) {
+      // React may replace the element between the find and the click; the person's pointer
+      // would simply land on the new one.
+      if (error.code() != "stale element reference" || attempt == kAttempts) throw;
+    }
+  }
 }
 
 }  // namespace kavun::testing

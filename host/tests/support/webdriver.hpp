@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,18 @@
 #include "tests/support/session_bus.hpp"
 
 namespace kavun::testing {
+
+// A command the driver answered with an error; `code()` is the WebDriver error code
+// ("stale element reference", "no such element", ...).
+class WebDriverError : public std::runtime_error {
+ public:
+  WebDriverError(std::string code, const std::string& what)
+      : std::runtime_error(what), code_(std::move(code)) {}
+  [[nodiscard]] const std::string& code() const { return code_; }
+
+ private:
+  std::string code_;
+};
 
 class WebDriverSession {
  public:
@@ -37,6 +51,8 @@ class WebDriverSession {
   // Resizes the main window (the window manager may adjust it within the window's limits).
   void set_window_size(int width, int height);
   // Clicks the first element matching a CSS selector as a person's pointer does (a gesture).
+  // An element the page drew again between the find and the click is found again (a few
+  // times at most).
   void click(const std::string& css_selector);
 
  private:
