@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
-echo "player walk: ${KAVUN_SIM_STEPS:-100} steps, seed ${KAVUN_SIM_SEED:-21}"
+echo "player walk: ${KAVUN_SIM_STEPS:-150} steps, seed ${KAVUN_SIM_SEED:-21}"
 run=("$BUILD_DIR/host/tests/kavun_e2e_tests" --gtest_filter='PlayerWalkTest.*')
 if [ -n "${DISPLAY:-}" ]; then
   exec "${run[@]}"

@@ -26,7 +26,7 @@ using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
 constexpr unsigned kDefaultSeed = 21;
-constexpr int kDefaultSteps = 100;
+constexpr int kDefaultSteps = 150;
 
 // Collects the page's uncaught errors and unhandled rejections, and counts the requests the
 // page starts (every resource load, failed ones too) so a resting page can be told from a
