@@ -29,20 +29,81 @@ constexpr unsigned kDefaultSeed = 21;
 constexpr int kDefaultSteps = 150;
 
 // Collects the page's uncaught errors and unhandled rejections, and counts the requests the
-// page starts (every resource load, failed ones too) so a resting page can be told from a
-// busy one.
+// page starts to the network, failed ones too, so a resting page can be told from a busy one.
+// The web view's resource timing reports no failed load (and no media load at all), so the
+// counter listens where the requests start or end: every fetch and XMLHttpRequest, every
+// media element that starts loading a network address, and every image that loads or fails
+// (in the page, or made with `new Image()` and never shown).
 constexpr const char* kInstallWatch = R"JS(
 if (!window.__kavunWalk) {
   const walk = { errors: [], requests: [] };
+  const network = (url) => /^https?:/.test(String(url || ""));
+  const count = () => walk.requests.push(Date.now());
   window.addEventListener("error", (e) => walk.errors.push(String(e.message || e.error)));
   window.addEventListener("unhandledrejection",
                           (e) => walk.errors.push("unhandled rejection: " + String(e.reason)));
-  new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) walk.requests.push(Date.now());
-  }).observe({ type: "resource", buffered: false });
+  const fetchItself = window.fetch;
+  window.fetch = function (input, init) {
+    count();
+    return fetchItself.call(this, input, init);
+  };
+  const send = XMLHttpRequest.prototype.send;
+  XMLHttpRequest.prototype.send = function (...args) {
+    count();
+    return send.apply(this, args);
+  };
+  document.addEventListener("loadstart", (e) => {
+    if (e.target instanceof HTMLMediaElement && network(e.target.currentSrc)) count();
+  }, true);
+  const imageDone = (e) => {
+    if (e.target instanceof HTMLImageElement && network(e.target.currentSrc || e.target.src)) count();
+  };
+  document.addEventListener("load", imageDone, true);
+  document.addEventListener("error", imageDone, true);
+  const ImageItself = window.Image;
+  window.Image = function (...args) {
+    const image = new ImageItself(...args);
+    image.addEventListener("load", (e) => !image.isConnected && imageDone(e));
+    image.addEventListener("error", (e) => !image.isConnected && imageDone(e));
+    return image;
+  };
+  window.Image.prototype = ImageItself.prototype;
   window.__kavunWalk = walk;
 }
 return true;
+)JS";
+
+// Starts one failing load of each kind the page makes to the services (a fetch of a track, a
+// cover in the page and one made with `new Image()`, a track on a media element) and answers
+// how many of them the counter saw once they all ended (within 10 s).
+constexpr const char* kCounterSeesFailedLoads = R"JS(
+const done = arguments[0];
+const base = "http://127.0.0.1:8787/media/";
+const before = window.__kavunWalk.requests.length;
+const ended = [];
+const shown = document.createElement("img");
+const hidden = new Image();
+const media = document.createElement("audio");
+const finish = () => {
+  shown.remove();
+  media.remove();
+  done({ counted: window.__kavunWalk.requests.length - before, ended: ended.length });
+};
+const end = () => { ended.push(1); if (ended.length === 4) setTimeout(finish, 100); };
+fetch(base + "walk-check.mp3").then(end, end);
+for (const image of [shown, hidden]) {
+  image.addEventListener("load", end);
+  image.addEventListener("error", end);
+}
+shown.style.display = "none";
+shown.src = base + "covers/walk-check-shown.jpg";
+document.body.append(shown);
+hidden.src = base + "covers/walk-check-hidden.jpg";
+media.addEventListener("error", end);
+media.preload = "auto";
+media.src = base + "walk-check.mp3";
+document.body.append(media);
+setTimeout(finish, 10000);
 )JS";
 
 // Waits until every invariant holds (or 10 s passed) and answers {ok, why, state}. Sounding
@@ -251,6 +312,12 @@ class PlayerWalkTest : public ::testing::Test {
       return "services started";
     }
     world_->stop_services();
+    // The counter must see failed loads, or a quiet count below proves nothing.
+    const Json seen = session().execute_async(kCounterSeesFailedLoads);
+    if (seen.value("counted", 0) < 4) {
+      failure = "the request counter saw " + seen.dump() + " of 4 failed loads";
+      return "services stopped";
+    }
     // One round of failures across the feed, then rest: a few seconds in, the page must be
     // nearly quiet (it sent about 55 requests a second before it learned to rest).
     std::this_thread::sleep_for(8s);
