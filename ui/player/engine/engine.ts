@@ -101,7 +101,10 @@ export function createPlayerEngine(deps: EngineDeps) {
       if (!rest.failed(trackId, state().slides.length)) feed.advance();
     },
     onStarted(trackId) {
-      if (isActive(trackId)) rest.succeeded();
+      if (!isActive(trackId)) return;
+      rest.succeeded();
+      // Growth held back by the skips before this track is due now.
+      feed.growthReleased();
     },
     onTimeUpdate: () => playRun.prepareStandby(),
   });

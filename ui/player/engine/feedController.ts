@@ -183,6 +183,11 @@ export function createFeedController(options: FeedControllerOptions) {
 
     channelTracks,
 
+    /** Failures no longer hold growth back: the feed grows if the active slide is near its end. */
+    growthReleased() {
+      growIfNearEnd(state().activeIndex);
+    },
+
     selectChannel(slug: string, context: LastContext = { type: "channel", slug }) {
       fullPlaylist = [];
       store.set({ selectedChannelSlug: slug, currentTime: 0, duration: 0 });

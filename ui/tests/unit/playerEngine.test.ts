@@ -747,6 +747,24 @@ describe("with the services unreachable", () => {
     expect(s.store.get().offline).toBe(false);
   });
 
+  it("grows the channel's feed once a held track plays after skips held its growth back", async () => {
+    const s = setup({ streamsFail: true, tracks: Array.from({ length: 20 }, (_, i) => web(`c${i}`)) });
+    await settle();
+    s.net.network.offline = true;
+    const held = s.store.get().slides[5].id; // among the last three
+    s.cache.putMemory(held, new Blob([new Uint8Array(5)]));
+    // The media pipeline reports "playing" a while after the start (the test says when).
+    const play = s.audio.play.bind(s.audio);
+    s.audio.play = () => (s.audio.getAttribute("src")?.startsWith("blob:") ? new Promise<void>(() => {}) : play());
+    s.actions.jumpTo(4); // fails and is skipped: the next one becomes active, growth held back
+    for (let ms = 0; ms < 2_000 && active(s).id !== held; ms += 10) await settle(10);
+    expect(active(s).id).toBe(held);
+    expect(s.store.get().slides).toHaveLength(8);
+    s.audio.dispatchEvent(new Event("playing"));
+    await settle();
+    expect(s.store.get().slides).toHaveLength(13);
+  });
+
   it("keeps playing the tracks it holds, skipping the others", async () => {
     const s = setup({ streamsFail: true });
     for (const id of ["3", "6"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
