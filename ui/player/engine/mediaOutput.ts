@@ -10,9 +10,13 @@
 // element's silent start just before the end (`trackHandover.ts`): at volume 0, never muted,
 // not heard and not speaking for any track until `takeStandby` makes it the playing element.
 //
+// An element that stops close to its end without reporting it (see endRules) is taken as
+// ended: a look every END_STILL_MS from the first time update near the end.
+//
 // Sources change only through `setSource`, which never tears down a source still starting
 // (see sourceSettling): while an element waits, its events speak for no track and a start
 // asked for happens on the new source.
+import { END_STILL_MS, nearEnd, stoppedAtEnd } from "./endRules";
 import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
 import { freshAttempt, shouldRetry, type SourceAttempt } from "./mediaRetry";
@@ -57,6 +61,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
   let objectUrl: string | null = null; // on the audio element, released when replaced
   let attempt: SourceAttempt = freshAttempt();
   let fade: ReturnType<typeof setInterval> | null = null;
+  // The look for a stop near the end of the held track, and the held track whose end was
+  // passed on (once per track, whichever of the element and the look saw it first).
+  let endLook: ReturnType<typeof setTimeout> | null = null;
+  let endPassed: Held | null = null;
   // Starts the held track asked for while its element waited for its source (with a fade-in).
   const startsWanted = new Map<HTMLMediaElement, { fadeIn: boolean }>();
   const sources = createSourceSettling((element, source) => {
@@ -75,6 +83,42 @@ export function createMediaOutput(options: MediaOutputOptions) {
   function stopFade() {
     if (fade) clearInterval(fade);
     fade = null;
+  }
+
+  function stopEndLook() {
+    if (endLook) clearTimeout(endLook);
+    endLook = null;
+  }
+
+  function passEnd() {
+    stopEndLook();
+    if (!held || endPassed === held) return;
+    endPassed = held;
+    options.onEnded(held.id);
+  }
+
+  /** Near its end, looks again after END_STILL_MS whether the element still moves. */
+  function watchEnd(element: HTMLMediaElement) {
+    if (endLook || !nearEnd(element.currentTime, element.duration)) return;
+    const holding = held;
+    const time = element.currentTime;
+    endLook = setTimeout(() => {
+      endLook = null;
+      if (held !== holding || heldElement() !== element || settling(element)) return;
+      const look = {
+        wanted: state().playing,
+        currentTime: element.currentTime,
+        duration: element.duration,
+        paused: element.paused,
+        moved: element.currentTime > time,
+      };
+      if (stoppedAtEnd(look)) {
+        options.warn("[Audio] the track stopped short of its end without ending; moving on");
+        passEnd();
+      } else if (look.wanted && !look.paused) {
+        watchEnd(element);
+      }
+    }, END_STILL_MS);
   }
 
   function setSource(element: HTMLMediaElement, source: string | null) {
@@ -126,6 +170,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     listen(element, "timeupdate", () => {
       if (!speaks()) return;
       store.set({ currentTime: element.currentTime });
+      watchEnd(element);
       options.onTimeUpdate();
       handover.watch(element, standbyFor && standby && !settling(standby) ? standby : null);
     });
@@ -136,7 +181,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       attempt.metadataLoaded = true;
       if (speaks()) store.set({ duration: finite(element.duration) });
     });
-    listen(element, "ended", () => speaks() && options.onEnded(held!.id));
+    listen(element, "ended", () => speaks() && passEnd());
     listen(element, "error", () => {
       if (settling(element)) return;
       if (element === audio) {
@@ -162,14 +207,18 @@ export function createMediaOutput(options: MediaOutputOptions) {
     const speaks = () => holdsVideo() && !settling(video);
     video.playsInline = true;
     video.crossOrigin = "anonymous";
-    listen(video, "timeupdate", () => speaks() && store.set({ currentTime: video.currentTime }));
+    listen(video, "timeupdate", () => {
+      if (!speaks()) return;
+      store.set({ currentTime: video.currentTime });
+      watchEnd(video);
+    });
     listen(video, "durationchange", () => speaks() && store.set({ duration: finite(video.duration) }));
     listen(video, "loadedmetadata", () => {
       if (settling(video)) return;
       attempt.metadataLoaded = true;
       if (speaks()) store.set({ duration: finite(video.duration) });
     });
-    listen(video, "ended", () => speaks() && options.onEnded(held!.id));
+    listen(video, "ended", () => speaks() && passEnd());
     listen(video, "error", () => speaks() && video.getAttribute("src") && failed(video));
     listen(video, "playing", () => {
       if (!speaks()) return;
@@ -245,6 +294,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     clear() {
       stopFade();
       handover.cancel();
+      stopEndLook();
       held = null;
       empty(audio);
       releaseObjectUrl();
@@ -263,6 +313,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     loadAudio(trackId: string, source: string, ownedObjectUrl: string | null) {
       releaseObjectUrl();
       objectUrl = ownedObjectUrl;
+      stopEndLook();
       held = { id: trackId, element: "audio" };
       attempt = freshAttempt();
       setSource(audio, source);
@@ -284,6 +335,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       standby = previous;
       objectUrl = standbyFor.url;
       standbyFor = null;
+      stopEndLook();
       held = { id: trackId, element: "audio" };
       // The playing element comes first in the page, where automation looks for it.
       if (audio.parentNode && audio.parentNode === standby.parentNode) audio.after(standby);
@@ -313,6 +365,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
     /** Loads a video file into the video element (the audio element is emptied). */
     loadVideo(trackId: string, source: string) {
+      stopEndLook();
       held = { id: trackId, element: "video" };
       attempt = freshAttempt();
       video.volume = state().volume;
@@ -365,6 +418,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     dispose() {
       stopFade();
       handover.dispose();
+      stopEndLook();
       for (const cleanup of cleanups.splice(0)) cleanup();
       held = null;
       empty(audio);

@@ -7,6 +7,7 @@ import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
+import { END_STILL_MS } from "../../player/engine/endRules";
 import type { KeyValueStore } from "../../shared/storage";
 import { createStore } from "../../shared/store";
 import { initialPlayerState } from "../../player/engine/store";
@@ -296,6 +297,58 @@ describe("the feed", () => {
     await settle();
     expect(s.store.get().activeIndex).toBe(0);
     expect(s.played).toEqual(["b"]);
+  });
+
+  describe("a track that stops short of its end without ending", () => {
+    /** The element's time and duration as the media pipeline reports them. */
+    function pipelineAt(element: HTMLMediaElement, time: { current: number; duration: number }) {
+      Object.defineProperty(element, "currentTime", { configurable: true, get: () => time.current, set: () => {} });
+      Object.defineProperty(element, "duration", { configurable: true, get: () => time.duration });
+    }
+
+    async function playingNearItsEnd() {
+      const s = setup();
+      s.cache.putMemory("1", new Blob([new Uint8Array(5)]));
+      await settle();
+      s.store.set({ playing: true });
+      await settle();
+      const time = { current: 100.5, duration: 102.06 };
+      pipelineAt(s.audio, time);
+      s.audio.dispatchEvent(new Event("timeupdate"));
+      return { s, time };
+    }
+
+    it("moves on once its time stood still near the end, and reports it played once", async () => {
+      const { s, time } = await playingNearItsEnd();
+      time.current = 101.06;
+      s.audio.dispatchEvent(new Event("timeupdate"));
+      await settle(END_STILL_MS); // it moved since the first look
+      expect(active(s).id).toBe("1");
+      await settle(END_STILL_MS); // it stood still
+      expect(active(s).id).toBe("2");
+      expect(s.played).toEqual(["1"]);
+    });
+
+    it("never moves on after the person's own pause", async () => {
+      const { s } = await playingNearItsEnd();
+      s.actions.togglePlaying();
+      await settle(10 * END_STILL_MS);
+      expect(active(s).id).toBe("1");
+      expect(s.played).toEqual([]);
+    });
+
+    it("counts the element's own end once when it comes after all", async () => {
+      const { s, time } = await playingNearItsEnd();
+      for (let i = 0; i < 3; i++) {
+        time.current += 0.5;
+        s.audio.dispatchEvent(new Event("timeupdate"));
+        await settle(END_STILL_MS / 2);
+      }
+      s.audio.dispatchEvent(new Event("ended"));
+      await settle(3 * END_STILL_MS);
+      expect(s.played).toEqual(["1"]);
+      expect(s.store.get().activeIndex).toBe(1);
+    });
   });
 
   it("grows a channel's feed by 5 when advancing reaches its last three slides", async () => {

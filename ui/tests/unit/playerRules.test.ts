@@ -11,6 +11,7 @@ import { shuffled } from "../../player/engine/shuffle";
 import { isCacheableWebUrl, sourceKind } from "../../player/engine/sourceKind";
 import { loggableSource } from "../../player/engine/loggableSource";
 import { retryDelay, shouldRest } from "../../player/engine/restRules";
+import { stoppedAtEnd } from "../../player/engine/endRules";
 import type { KeyValueStore } from "../../shared/storage";
 import type { Track } from "../../shared/track";
 
@@ -300,5 +301,23 @@ describe("resting while the sources cannot be reached", () => {
     [0, 30, true, false],
   ])("%i failed of %i slides (retrying %s): rest %s", (failed, length, retrying, rest) => {
     expect(shouldRest(failed, length, retrying)).toBe(rest);
+  });
+});
+
+describe("a track that stops short of its end without ending", () => {
+  const look = { wanted: true, currentTime: 101.06, duration: 102.06, paused: false, moved: false };
+  it.each([
+    ["its time stands still 1 s before the announced end", {}, true],
+    ["it paused by itself 1 s before the end", { paused: true, moved: true }, true],
+    ["it stands still 3 s before the end", { currentTime: 99.06 }, true],
+    ["it still moves near the end", { moved: true }, false],
+    ["the person paused it near the end", { wanted: false, paused: true }, false],
+    ["the person paused it and its time stands still", { wanted: false }, false],
+    ["it stands still 4 s before the end (waiting for data)", { currentTime: 98.06 }, false],
+    ["it stands still at its start", { currentTime: 0, duration: 2 }, false],
+    ["its duration is unknown", { duration: Number.NaN }, false],
+    ["its duration is endless (a stream)", { duration: Number.POSITIVE_INFINITY }, false],
+  ])("%s: an end is %s", (_, change, ended) => {
+    expect(stoppedAtEnd({ ...look, ...change })).toBe(ended);
   });
 });
