@@ -324,7 +324,8 @@ class PlayerWalkTest : public ::testing::Test {
     const int all = session().execute(kRecentRequests, Json::array({8000})).get<int>();
     const int recent = session().execute(kRecentRequests, Json::array({4000})).get<int>();
     if (recent > 20) failure = std::to_string(recent) + " requests in 4 s while offline";
-    return "services stopped (" + std::to_string(all) + " requests in 8 s, " +
+    return "services stopped (the counter saw " + std::to_string(seen.value("counted", 0)) +
+           " of 4 failed loads of its own; then " + std::to_string(all) + " requests in 8 s, " +
            std::to_string(recent) + " in the last 4)";
   }
 
