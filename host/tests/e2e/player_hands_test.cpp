@@ -27,6 +27,19 @@ const s = window.__kavunPlayer.store.get();
 return { index: s.activeIndex, count: s.slides.length, playing: s.playing, volume: s.volume };
 )JS";
 
+// What the player and its element hold while a start is awaited: a start the program never
+// made (nothing held, paused, refused) reads differently from a slow media pipeline (held,
+// not paused, its data still coming).
+constexpr const char* kStartState = R"JS(
+const s = window.__kavunPlayer.store.get();
+const a = s.audioElement;
+return { index: s.activeIndex, count: s.slides.length, active: s.slides[s.activeIndex]?.id ?? null,
+         playing: s.playing, needsTap: s.needsTap, offline: s.offline, loading: s.loading,
+         progress: s.downloadProgress, held: s.audioSrc !== "", paused: a.paused,
+         readyState: a.readyState, networkState: a.networkState,
+         error: a.error ? a.error.code : null, time: a.currentTime };
+)JS";
+
 // Scrolls the feed by one slide the way a wheel or a key does (the page's own scrolling, not
 // the engine's), then answers the active index once it changed (null after 5 s).
 constexpr const char* kScrollOneSlide = R"JS(
@@ -103,7 +116,8 @@ TEST_F(PlayerHandsTest, ChangingTracksFasterThanTheyStartNeverFreezesThePage) {
 
 TEST_F(PlayerHandsTest, MediaKeysPauseThenPlayLeaveSoundComingOut) {
   const Json first = await_media_playing(*session_, kAudio, 30000);
-  ASSERT_EQ(first.value("playing", false), true) << first.dump();
+  ASSERT_EQ(first.value("playing", false), true)
+      << first.dump() << "\nthe player: " << session_->execute(kStartState).dump();
   for (int i = 0; i < 50 && media_players().empty(); ++i) std::this_thread::sleep_for(200ms);
   ASSERT_FALSE(media_players().empty()) << "no media player entry on the bus";
 
