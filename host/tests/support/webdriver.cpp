@@ -132,7 +132,7 @@ void WebDriverSession::set_window_size(int width, int height) {
 }
 
 void WebDriverSession::click(const std::string& css_selector) {
-  constexpr int kAttempts = 3;
+  constexpr int kAttempts = 5;
   for (int attempt = 1;; ++attempt) {
     const Json found = request("POST", "/session/" + session_ + "/element",
                                {{"using", "css selector"}, {"value", css_selector}});
@@ -141,9 +141,13 @@ void WebDriverSession::click(const std::string& css_selector) {
       request("POST", "/session/" + session_ + "/element/" + element + "/click", Json::object());
       return;
     } catch (const WebDriverError& error) {
-      // React may replace the element between the find and the click; the person's pointer
-      // would simply land on the new one.
-      if (error.code() != "stale element reference" || attempt == kAttempts) throw;
+      // React may replace the element between the find and the click, or the element found
+      // may be on its way into view (a scroll still settling): a person's pointer lands on
+      // what is there a moment later.
+      const bool moving =
+          error.code() == "stale element reference" || error.code() == "element not interactable";
+      if (!moving || attempt == kAttempts) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
   }
 }

@@ -51,8 +51,8 @@ class WebDriverSession {
   // Resizes the main window (the window manager may adjust it within the window's limits).
   void set_window_size(int width, int height);
   // Clicks the first element matching a CSS selector as a person's pointer does (a gesture).
-  // An element the page drew again between the find and the click is found again (a few
-  // times at most).
+  // An element the page drew again between the find and the click, or not yet in view, is
+  // found again after 200 ms (five tries at most).
   void click(const std::string& css_selector);
 
  private:
