@@ -9,6 +9,9 @@
 # slow-client test's own measurement). Every service figure is printed beside the same figure of
 # the earlier HTTP layer (cpp-httplib, one thread per connection): kavun-services of commit
 # REFERENCE_COMMIT, built once into $BUILD_DIR/bench-reference-<commit>/ (needs the git history).
+# Both programs run side by side, each on its own database, and each request is measured on one
+# and then at once on the other, so a change in the machine's load falls on both figures; the
+# load average is printed with them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -35,10 +38,11 @@ REFERENCE_BIN=$(reference_program) || REFERENCE_BIN=""
 command -v wrk >/dev/null || { echo "wrk is not installed"; exit 1; }
 
 work=$(mktemp -d)
-service_pid=""
+service_pids=()
 cleanup() {
-  [ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null && wait "$service_pid" 2>/dev/null || true
+  stop_services
   bash services/tests/pg_cluster.sh stop "$work/pg" || true
+  bash services/tests/pg_cluster.sh stop "$work/pg-reference" || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,7 +62,7 @@ start_service() {  # program database
   # Every play report comes from this one address: no per-address limit here.
   "$program" --listen "127.0.0.1:$port" --database "$1" --firebase-project kavun-bench --auth-emulator \
     --played-per-minute 0 > "$work/service.log" 2>&1 &
-  service_pid=$!
+  service_pids+=($!)
   for _ in $(seq 1 100); do
     curl -s -o /dev/null "http://127.0.0.1:$port/api/music/public-channels" && return 0
     sleep 0.1
@@ -66,7 +70,11 @@ start_service() {  # program database
   echo "service did not start"; cat "$work/service.log"; exit 1
 }
 
-stop_service() { kill "$service_pid"; wait "$service_pid" 2>/dev/null || true; service_pid=""; }
+stop_services() {
+  local pid
+  for pid in "${service_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true; done
+  service_pids=()
+}
 
 seed() {  # 5 playlists of 40 tracks, each published as a channel; 100 played tracks
   local base="http://127.0.0.1:$port/api/music" id
@@ -107,37 +115,54 @@ measure() {  # path [wrk args...]
   awk '/Requests\/sec/ {rps=$2} /^ +50%/ {p50=$2} /^ +99%/ {p99=$2} END {printf "%s %s %s\n", rps, p50, p99}' "$work/wrk.txt"
 }
 
-declare -A results
-run_backend() {  # name database [program] [result prefix]
-  start_service "${3:-$BIN}" "$2"
-  seed
-  local key="${4:-}$1"
-  results["$key,played"]=$(measure /api/music/track-played -s "$work/played.lua")
-  results["$key,plays"]=$(measure "/api/music/track-plays?ids=$ids")
-  results["$key,playlists"]=$(measure /api/music/playlists -H "Authorization: Bearer $token")
-  results["$key,channels"]=$(measure /api/music/public-channels)
-  results["$key,add-track"]=$(measure "/api/music/playlists/$playlist_id/tracks" -s scripts/bench/add-track.lua)
-  stop_service
+measure_op() {  # op (against $port and $playlist_id)
+  case $1 in
+    played) measure /api/music/track-played -s "$work/played.lua" ;;
+    plays) measure "/api/music/track-plays?ids=$ids" ;;
+    playlists) measure /api/music/playlists -H "Authorization: Bearer $token" ;;
+    channels) measure /api/music/public-channels ;;
+    add-track) measure "/api/music/playlists/$playlist_id/tracks" -s scripts/bench/add-track.lua ;;
+  esac
 }
 
-run_backend sqlite "$work/bench.sqlite3"
-floor_playlist_id=$playlist_id  # the reference run below seeds a playlist of its own
-if [ -n "$REFERENCE_BIN" ]; then
-  run_backend sqlite "$work/reference.sqlite3" "$REFERENCE_BIN" reference-
-fi
+declare -A results
+loads=()
+run_backend() {  # name database [reference database]
+  start_service "$BIN" "$2"
+  seed
+  local own_port=$port own_playlist=$playlist_id reference_port="" reference_playlist="" op
+  if [ -n "$REFERENCE_BIN" ] && [ -n "${3:-}" ]; then
+    start_service "$REFERENCE_BIN" "$3"
+    seed
+    reference_port=$port reference_playlist=$playlist_id
+  fi
+  for op in played plays playlists channels add-track; do
+    port=$own_port playlist_id=$own_playlist
+    results["$1,$op"]=$(measure_op $op)
+    if [ -n "$reference_port" ]; then
+      port=$reference_port playlist_id=$reference_playlist
+      results["reference-$1,$op"]=$(measure_op $op)
+    fi
+  done
+  loads+=("$1: $(cut -d' ' -f1-3 /proc/loadavg)")
+  playlist_id=$own_playlist
+  stop_services
+}
+
+run_backend sqlite "$work/bench.sqlite3" "$work/reference.sqlite3"
+floor_playlist_id=$playlist_id
 plain_ids=$(seq -s, -f 't%g' 1 100)
 python3 scripts/bench/sqlite-floor.py "$work/bench.sqlite3" "$floor_playlist_id" bench-user "$plain_ids" \
   "$SECONDS_EACH" > "$work/floor.txt"
 KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
-run_backend postgres "$(cat "$work/pg/url")"
+reference_url=""
 if [ -n "$REFERENCE_BIN" ]; then
-  bash services/tests/pg_cluster.sh stop "$work/pg" >/dev/null
-  rm -rf "$work/pg"
-  KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg"
-  run_backend postgres "$(cat "$work/pg/url")" "$REFERENCE_BIN" reference-
+  KAVUN_PG_FSYNC=on bash services/tests/pg_cluster.sh start "$work/pg-reference"
+  reference_url=$(cat "$work/pg-reference/url")
 fi
+run_backend postgres "$(cat "$work/pg/url")" "$reference_url"
 
-echo "kavun-services, wrk -t2 -c$CONNECTIONS -d${SECONDS_EACH}s on loopback ($(nproc) cores)"
+echo "kavun-services, wrk -t2 -c$CONNECTIONS -d${SECONDS_EACH}s on loopback ($(nproc) cores; load average after each backend: ${loads[*]})"
 printf '%-34s %26s %26s %9s\n' "request" "SQLite req/s p50 p99" "PostgreSQL req/s p50 p99" "PG/SQLite"
 label_of() {
   case $1 in
