@@ -1,7 +1,8 @@
 // Request heads as the server reads them: Beast's parser with the server's limits, then the
 // server's own checks (line and header sizes, Content-Length, Host, UTF-8 path and query).
-// A head that passes is within every limit, names an allowed host and has a plain decimal
-// length; a head that fails is refused with a client error, never a crash.
+// A head that passes is within every limit, names an allowed host (or is an HTTP/1.0 head
+// without one) and has a plain decimal length; a head that fails is refused with a client error,
+// never a crash.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,12 @@ namespace {
 
 using kavun::fuzz::must_hold;
 namespace http = kavun::services::http;
+
+// The request line: the first line that is not empty (a parser may skip empty lines before it).
+std::string_view request_line(std::string_view bytes) {
+  while (bytes.starts_with("\r\n")) bytes.remove_prefix(2);
+  return bytes.substr(0, bytes.find("\r\n"));
+}
 
 }  // namespace
 
@@ -35,11 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& [name, value] : request->headers) {
     must_hold(name.size() + value.size() + 4 <= limits.line_bytes, "no header line too long");
   }
-  const auto host = request->get_header_value("Host");
-  auto name = http::host_name(host);
-  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  must_hold(name == "localhost" || name == "127.0.0.1" || name == "[::1]",
-            "an accepted head names an allowed host");
+  if (request->has_header("Host")) {
+    auto name = http::host_name(request->get_header_value("Host"));
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    must_hold(name == "localhost" || name == "127.0.0.1" || name == "[::1]",
+              "an accepted head names an allowed host");
+  } else {
+    // A load balancer's health check speaks HTTP/1.0 without a host; HTTP/1.1 must name one.
+    must_hold(request_line(bytes).ends_with(" HTTP/1.0"),
+              "only an HTTP/1.0 head is accepted without a host");
+  }
   for (std::size_t i = 0; i < request->get_header_value_count("Content-Length"); ++i) {
     for (const char c : request->get_header_value("Content-Length", i)) {
       must_hold(std::isdigit(static_cast<unsigned char>(c)) != 0, "Content-Length is digits only");

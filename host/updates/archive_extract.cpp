@@ -55,13 +55,20 @@ bool link_stays_inside(const std::string& entry, const std::string& target) {
   return resolved.empty() || (*resolved.begin() != ".." && !resolved.is_absolute());
 }
 
-Status<> check_entry(archive_entry* entry) {
+// Checks an entry before it is unpacked under `root`, where the entries before it already are.
+Status<> check_entry(archive_entry* entry, const fs::path& root) {
   const char* raw_name = archive_entry_pathname(entry);
   const std::string name = raw_name != nullptr ? raw_name : "";
   if (!stays_inside(name)) return fail("the package holds an unsafe path `" + name + "`");
   if (const char* hardlink = archive_entry_hardlink(entry); hardlink != nullptr) {
     if (!stays_inside(hardlink)) {
       return fail("the package holds a link pointing outside: `" + name + "`");
+    }
+    // A hard link to a symbolic link is a second symbolic link with the same target text,
+    // read from the new name's folder: "x" beside "a/l" -> ".." would lead above the root.
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(root / hardlink, error))) {
+      return fail("the package holds a hard link to a symbolic link: `" + name + "`");
     }
     return Done{};
   }
@@ -130,7 +137,7 @@ Status<> extract_tar_gz(const fs::path& archive_path, const fs::path& destinatio
       return fail("the package is not a valid archive: " +
                   std::string(archive_error_string(reader.get())));
     }
-    if (auto safe = check_entry(entry); !safe) return safe;
+    if (auto safe = check_entry(entry, root); !safe) return safe;
     rebase(entry, root);
     if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
       return fail("cannot unpack the package: " + std::string(archive_error_string(writer.get())));

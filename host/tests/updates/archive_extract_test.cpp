@@ -97,6 +97,18 @@ TEST_F(Unpacking, RefusesALinkThatClimbsOutOfAnotherLink) {
   EXPECT_FALSE(fs::exists(folder_.path() / "staging" / "x"));
 }
 
+TEST_F(Unpacking, RefusesAHardLinkToASymbolicLink) {
+  // a/l -> ".." leads to the unpack folder; the same link named x at the top would lead above.
+  const auto file = package({{.path = "a/", .type = AE_IFDIR},
+                             {.path = "a/l", .type = AE_IFLNK, .link = ".."},
+                             {.path = "x", .hardlink = "a/l"}});
+  const auto unpacked = extract_tar_gz(file, destination_);
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("the package holds a hard link to a symbolic link"))
+      << unpacked.error();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(destination_ / "x")));
+}
+
 TEST_F(Unpacking, RefusesSomethingThatIsNotAnArchive) {
   const auto file = folder_.write("package.tar.gz", "plain text, no gzip");
   fs::create_directories(destination_);
