@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,13 +22,17 @@ struct HeaderLess {
 };
 using Headers = std::multimap<std::string, std::string, HeaderLess>;
 
+class BodySink;
+
 struct Request {
   std::string method;
   std::string target;  // as sent: path and query
   std::string path;    // percent-decoded, without the query
   Params params;       // query, and a form-encoded body's members
   Headers headers;
-  std::string body;
+  std::string body;  // empty when the route streams its body into a sink
+  // Where the body went, for a route that takes it piece by piece as it arrives.
+  std::shared_ptr<BodySink> sink;
   // The peer's numeric address; empty for a Unix-socket peer (no address).
   std::string remote_addr;
   // The route pattern's whole match and its groups.
@@ -62,6 +67,16 @@ struct Response {
   void set_file(std::shared_ptr<FileWindow> window, const std::string& content_type);
   // 302 to `location`.
   void set_redirect(const std::string& location);
+};
+
+// Takes a request's body piece by piece while it arrives, so a large body never sits in memory.
+// Made for one request once its head passed the route's checks; the server hands it to the
+// route's handler with the request when the body is whole. Dropping it undoes what it began.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // The next piece of the body; a response refuses the request and ends the reading.
+  virtual std::optional<Response> take(std::string_view piece) = 0;
 };
 
 // Parameters of a query or a form-encoded body: name=value pairs split on "&", "+" read as a

@@ -1,6 +1,7 @@
 #include "core/http_session.hpp"
 
 #include <algorithm>
+#include <variant>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/dispatch.hpp>
@@ -179,6 +180,14 @@ void HttpSession::on_head(beast::error_code error) {
       return send(std::move(*refused), keep);
     }
   }
+  if (match_.route->make_sink) {
+    auto made = match_.route->make_sink(*request_);
+    if (auto* refused = std::get_if<http::Response>(&made)) {
+      const bool keep = body_absent() && parser_->get().keep_alive();
+      return send(std::move(*refused), keep);
+    }
+    parser_->get().body().sink = std::get<std::shared_ptr<http::BodySink>>(std::move(made));
+  }
   parser_->body_limit(limit);
   if (const auto declared = parser_->content_length(); declared && *declared > 0) {
     const auto rate = std::max<std::size_t>(1, shared_->slowest_body_bytes_per_second);
@@ -205,6 +214,13 @@ void HttpSession::read_body() {
 
 void HttpSession::on_body(beast::error_code error) {
   if (timed_out_) return refuse(408, "Request did not arrive in time");
+  if (auto& refusal = parser_->get().body().refusal) {
+    // The route's sink stopped the body (a quota or limit passed): its own answer, and the
+    // rest of the body is not read.
+    auto response = std::move(*refusal);
+    drop_sink();
+    return send(std::move(response), false);
+  }
   if (error == bhttp::error::body_limit) return refuse(413, "Request body is too large");
   if (error == bhttp::error::end_of_stream || error == net::error::eof ||
       error == net::error::connection_reset) {
@@ -218,7 +234,8 @@ void HttpSession::answer() {
   phase_ = Phase::answering;
   disarm();
   auto& request = *request_;
-  request.body = std::move(parser_->get().body());
+  request.body = std::move(parser_->get().body().text);
+  request.sink = std::move(parser_->get().body().sink);
   request.matches = std::move(match_.groups);
   if (is_form(request)) request.params.merge(http::parse_params(request.body));
   const bool keep_alive = parser_->get().keep_alive();
@@ -238,7 +255,13 @@ void HttpSession::answer() {
   send(std::move(response), keep_alive);
 }
 
+void HttpSession::drop_sink() {
+  if (parser_) parser_->get().body().sink.reset();
+  if (request_) request_->sink.reset();
+}
+
 void HttpSession::refuse(int status, const std::string& text) {
+  drop_sink();
   // The error's form follows the API the path names. The parser holds the target from the
   // request line on, also when it refused the head afterwards (a declared length above every
   // route's limit is refused before the head counts as done).
@@ -254,6 +277,7 @@ void HttpSession::refuse(int status, const std::string& text) {
 
 void HttpSession::send(http::Response response, bool keep_alive) {
   phase_ = Phase::writing;
+  drop_sink();  // the reply is made: what the sink kept is kept by the route by now
   keep_alive_ = keep_alive && !shared_->stopping;
   const auto status = static_cast<bhttp::status>(response.status);
   if (response.file) {
@@ -344,6 +368,7 @@ void HttpSession::drain() {
 void HttpSession::close() {
   if (phase_ == Phase::closed) return;
   phase_ = Phase::closed;
+  drop_sink();  // a body cut off undoes what its sink began
   disarm();
   ++timer_generation_;
   timer_.cancel();  // the pending wait holds the session

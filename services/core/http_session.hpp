@@ -24,6 +24,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "core/connection_limits.hpp"
+#include "core/request_body.hpp"
 #include "core/request_head.hpp"
 #include "core/router.hpp"
 
@@ -67,7 +68,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
  private:
   using Clock = std::chrono::steady_clock;
-  using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+  using Parser = boost::beast::http::request_parser<RequestBody>;
   enum class Phase { idle, reading, answering, writing, closed };
 
   void wait_for_request();
@@ -76,6 +77,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read_body();
   void on_body(boost::beast::error_code error);
   void answer();
+  // Lets go of the sink of the request in hand (its unfinished work is undone).
+  void drop_sink();
   // Answers with the error form and closes the connection afterwards.
   void refuse(int status, const std::string& text);
   void send(http::Response response, bool keep_alive);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/http_message.hpp"
@@ -19,6 +20,9 @@ using Handler = std::function<void(const Request&, Response&)>;
 // Looks at the request line and headers (no body yet); a response refuses the request before
 // its body is read, nothing lets it go on.
 using HeadCheck = std::function<std::optional<Response>(const Request&)>;
+// Makes the sink a route's body streams into, after the head's checks; a response refuses the
+// request before its body is read.
+using SinkMaker = std::function<std::variant<std::shared_ptr<BodySink>, Response>(const Request&)>;
 
 struct Route {
   std::string method;
@@ -27,6 +31,7 @@ struct Route {
   Handler handler;
   std::optional<std::size_t> body_limit;  // none: the server's general limit
   HeadCheck before_body;
+  SinkMaker make_sink;  // none: the body is read whole into the request
 
   // Lets this route take bodies up to `bytes`.
   Route& limit_body(std::size_t bytes) {
@@ -35,6 +40,10 @@ struct Route {
   }
   Route& check_before_body(HeadCheck check) {
     before_body = std::move(check);
+    return *this;
+  }
+  Route& stream_body(SinkMaker maker) {
+    make_sink = std::move(maker);
     return *this;
   }
 };

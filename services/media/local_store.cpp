@@ -36,6 +36,26 @@ Status<> LocalStore::put(const std::string& key, const std::string& bytes,
   return Done{};
 }
 
+Status<> LocalStore::put_file(const std::string& key, const std::filesystem::path& path,
+                              const std::string& /*content_type*/) {
+  const auto target = root_ / key;
+  std::error_code error;
+  if (std::filesystem::exists(target, error)) return Done{};
+  std::filesystem::create_directories(target.parent_path(), error);
+  if (error) return fail(error.message());
+  // The staging folder is on the same disk: the whole file appears at once.
+  std::filesystem::rename(path, target, error);
+  if (error) return fail("cannot store the file: " + error.message());
+  return Done{};
+}
+
+Result<std::filesystem::path> LocalStore::staging_folder() {
+  std::error_code error;
+  std::filesystem::create_directories(root_, error);
+  if (error) return fail("cannot make the media folder: " + error.message());
+  return root_;
+}
+
 Result<std::optional<StoredObject>> LocalStore::stat(const std::string& key) {
   std::error_code error;
   const auto size = std::filesystem::file_size(root_ / key, error);

@@ -13,6 +13,9 @@ class LocalStore : public MediaStore {
 
   Status<> put(const std::string& key, const std::string& bytes,
                const std::string& content_type) override;
+  Status<> put_file(const std::string& key, const std::filesystem::path& path,
+                    const std::string& content_type) override;
+  Result<std::filesystem::path> staging_folder() override;
   Result<std::optional<StoredObject>> stat(const std::string& key) override;
   Result<std::string> read(const std::string& key, std::uintmax_t offset,
                            std::size_t length) override;

@@ -5,6 +5,7 @@
 // caller checks them. Objects are written whole and never changed afterwards (uploads are
 // named by their content), so a reader sees either the whole file or none.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,13 @@ class MediaStore {
   // Stores `bytes` under `key`; storing a key that is already there again is harmless.
   virtual Status<> put(const std::string& key, const std::string& bytes,
                        const std::string& content_type) = 0;
+  // Stores the file at `path` under `key`; the file is the caller's to remove afterwards
+  // when it is still there (a local store moves it into place).
+  virtual Status<> put_file(const std::string& key, const std::filesystem::path& path,
+                            const std::string& content_type) = 0;
+  // The folder where a file on its way into the store is written first: the media folder of
+  // a local store (so it moves into place on the same disk), the temporary folder else.
+  virtual Result<std::filesystem::path> staging_folder() = 0;
   // The object's size, or nothing when the store does not hold the key.
   virtual Result<std::optional<StoredObject>> stat(const std::string& key) = 0;
   // `length` bytes from `offset` (fewer at the object's end).

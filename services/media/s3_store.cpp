@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "common/loopback.hpp"
@@ -191,6 +192,23 @@ Status<> S3Store::put(const std::string& key, const std::string& bytes,
   if (!answer) return fail(answer.error());
   if (answer->status != 200) return fail(failure("storing " + key, *answer));
   return Done{};
+}
+
+Status<> S3Store::put_file(const std::string& key, const std::filesystem::path& path,
+                           const std::string& content_type) {
+  // The signed payload hash covers the whole body, so the file is sent as one piece.
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read the staged file");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail("cannot read the staged file");
+  return put(key, bytes, content_type);
+}
+
+Result<std::filesystem::path> S3Store::staging_folder() {
+  std::error_code error;
+  auto folder = std::filesystem::temp_directory_path(error);
+  if (error) return fail("no temporary folder: " + error.message());
+  return folder;
 }
 
 Result<std::optional<StoredObject>> S3Store::stat(const std::string& key) {

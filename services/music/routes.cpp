@@ -1,15 +1,17 @@
 #include "music/routes.hpp"
 
 #include <charconv>
+#include <functional>
 #include <optional>
+#include <variant>
 
 #include "auth/bearer_user.hpp"
-#include "common/base64.hpp"
 #include "common/logging.hpp"
 #include "core/clock.hpp"
 #include "core/json_input.hpp"
 #include "music/track_address.hpp"
 #include "music/upload_quota.hpp"
+#include "music/upload_receiver.hpp"
 #include "music/upload_store.hpp"
 
 namespace kavun::services::music {
@@ -79,10 +81,10 @@ Reply trending(const Context& context, const http::Request& request) {
   return plain_reply(std::move(reply));
 }
 
-Reply quota_exceeded(const Context& context, std::int64_t used, std::size_t size) {
+Reply quota_exceeded(const Context& context, std::int64_t used, const std::string& size) {
   return detail_reply(413, "Upload quota exceeded: this account stores " + std::to_string(used) +
                                " of its " + std::to_string(context.upload_quota_bytes) +
-                               " bytes, and the file has " + std::to_string(size) + " bytes");
+                               " bytes, and the file has " + size + " bytes");
 }
 
 std::string public_url(const Context& context, const StoredUpload& stored) {
@@ -102,23 +104,23 @@ Reply stored_reply(const Context& context, const StoredUpload& stored, std::size
 // was uploaded for, in one transaction: a refused charge or a failed write leaves neither the
 // file's record, the charge nor a changed track behind.
 Reply store_within_quota(const Context& context, const std::string& uid,
-                         const StoredUpload& prepared, const std::string& bytes,
+                         const StoredUpload& prepared, std::uint64_t size,
+                         const std::function<Status<UploadFailure>()>& write,
                          const std::optional<std::string>& source_track_id) {
   using storage::Outcome;
   Reply reply;
   auto done = context.database->transact(
       storage::Access::write,
       [&](storage::SqlSession& session) -> Result<Outcome, storage::SqlError> {
-        const auto size = static_cast<std::int64_t>(bytes.size());
         auto charge =
-            charge_upload(session, uid, prepared.sha256, size,
+            charge_upload(session, uid, prepared.sha256, static_cast<std::int64_t>(size),
                           static_cast<std::int64_t>(context.upload_quota_bytes), now_ms());
         if (!charge) return fail(charge.error());
         if (!charge->accepted) {
-          reply = quota_exceeded(context, charge->used, bytes.size());
+          reply = quota_exceeded(context, charge->used, std::to_string(size));
           return Outcome::rollback;
         }
-        if (auto written = write_upload(*context.store, prepared, bytes); !written) {
+        if (auto written = write(); !written) {
           logging::module(kModule)->error("upload storage failed: {}", written.error().text);
           reply = detail_reply(500, "The file could not be stored");
           return Outcome::rollback;
@@ -128,7 +130,7 @@ Reply store_within_quota(const Context& context, const std::string& uid,
                                           public_url(context, prepared), now_ms());
           if (!placed) return fail(placed.error());
         }
-        reply = stored_reply(context, prepared, bytes.size());
+        reply = stored_reply(context, prepared, size);
         return Outcome::commit;
       });
   if (!done) {
@@ -136,41 +138,94 @@ Reply store_within_quota(const Context& context, const std::string& uid,
     return detail_reply(500, "The file could not be stored");
   }
   if (reply.status == 200) {
-    logging::module(kModule)->info("stored upload {} ({} bytes)", prepared.relative_path,
-                                   bytes.size());
+    logging::module(kModule)->info("stored upload {} ({} bytes)", prepared.relative_path, size);
   }
   return reply;
+}
+
+Reply too_large(const Context& context) {
+  return detail_reply(413, "The file is larger than the upload limit of " +
+                               std::to_string(context.upload_max_bytes) + " bytes");
+}
+
+// The answer to an upload whose body stopped early.
+Reply stopped(const Context& context, const UploadAllowance& allowance, const UploadStop& stop) {
+  switch (stop.kind) {
+    case UploadStop::Kind::too_large:
+      return too_large(context);
+    case UploadStop::Kind::over_quota:
+      return quota_exceeded(context, allowance.used, "at least " + std::to_string(stop.bytes));
+    case UploadStop::Kind::members_too_large:
+      return detail_reply(413, "Request body is too large");
+    case UploadStop::Kind::storage:
+      logging::module(kModule)->error("upload staging failed while writing");
+      return detail_reply(500, "The file could not be stored");
+    case UploadStop::Kind::bad_body:
+      break;
+  }
+  return detail_reply(400, stop.text);
+}
+
+// Once the token is checked and before the body's first byte: the user's room and a temporary
+// file in the media store's staging folder, which the body's file is decoded into as it arrives.
+std::variant<std::shared_ptr<http::BodySink>, http::Response> receive_upload(
+    const Context& context, const http::Request& request) {
+  auto user = signed_in_user(context, request);
+  if (!user) return response_of(user.error());
+  UploadUsage usage;
+  auto read = context.database->transact(
+      storage::Access::read,
+      [&](storage::SqlSession& session) -> Result<storage::Outcome, storage::SqlError> {
+        auto found = upload_usage(session, *user);
+        if (!found) return fail(found.error());
+        usage = *found;
+        return storage::Outcome::commit;
+      });
+  if (!read) {
+    logging::module(kModule)->error("upload usage lookup failed: {}", read.error());
+    return response_of(detail_reply(500, "The file could not be stored"));
+  }
+  const UploadAllowance allowance{context.upload_max_bytes,
+                                  static_cast<std::int64_t>(context.upload_quota_bytes),
+                                  usage.used, usage.largest};
+  auto folder = context.store->staging_folder();
+  if (!folder) {
+    logging::module(kModule)->error("upload staging failed: {}", folder.error());
+    return response_of(detail_reply(500, "The file could not be stored"));
+  }
+  auto receiver = UploadReceiver::create(
+      *folder, allowance, [context, allowance](const UploadStop& stop) {
+        return response_of(stopped(context, allowance, stop));
+      });
+  if (!receiver) {
+    logging::module(kModule)->error("upload staging failed: {}", receiver.error());
+    return response_of(detail_reply(500, "The file could not be stored"));
+  }
+  return std::shared_ptr<http::BodySink>(std::move(*receiver));
 }
 
 Reply upload(const Context& context, const http::Request& request) {
   auto user = signed_in_user(context, request);
   if (!user) return user.error();
-  auto body = parse_json_object(request.body);
-  if (!body) return detail_reply(400, body.error());
-  auto encoded = required_text(*body, "audio_base64");
-  if (!encoded) return detail_reply(400, encoded.error());
-  auto filename = required_text(*body, "filename");
+  const auto receiver = std::dynamic_pointer_cast<UploadReceiver>(request.sink);
+  if (!receiver) return detail_reply(500, "The file could not be stored");
+  auto received = receiver->finish();
+  if (!received) return detail_reply(400, received.error());
+  auto filename = required_text(received->members, "filename");
   if (!filename) return detail_reply(400, filename.error());
-  auto source_track_id = optional_text(*body, "source_track_id");
+  auto source_track_id = optional_text(received->members, "source_track_id");
   if (!source_track_id) return detail_reply(400, source_track_id.error());
   // An empty id is what the page sends for an upload made for no track.
   if (*source_track_id && (*source_track_id)->empty()) source_track_id->reset();
-  // The file may only be as large as the setting allows; checked on the encoded length
-  // first, so an oversized file is refused before it is decoded.
-  if (encoded->size() / 4 * 3 > context.upload_max_bytes + 2) {
-    return detail_reply(413, "The file is larger than the upload limit of " +
-                                 std::to_string(context.upload_max_bytes) + " bytes");
-  }
-  const auto bytes = kavun::base64_decode(*encoded);
-  if (!bytes) return detail_reply(400, "audio_base64 is not valid base64");
-  if (bytes->empty()) return detail_reply(400, "The file is empty");
-  if (bytes->size() > context.upload_max_bytes) {
-    return detail_reply(413, "The file is larger than the upload limit of " +
-                                 std::to_string(context.upload_max_bytes) + " bytes");
-  }
-  auto prepared = prepare_upload(*bytes);
+  if (received->size == 0) return detail_reply(400, "The file is empty");
+  // The size limit was kept while the file arrived.
+  auto prepared = name_upload(received->head, received->sha256);
   if (!prepared) return detail_reply(415, prepared.error().text);
-  return store_within_quota(context, *user, *prepared, *bytes, *source_track_id);
+  const auto size = received->size;
+  return store_within_quota(
+      context, *user, *prepared, size,
+      [&] { return write_upload_file(*context.store, *prepared, receiver->file(), size); },
+      *source_track_id);
 }
 
 }  // namespace
@@ -189,12 +244,9 @@ void add_routes(HttpServer& http, const Context& context) {
             guarded(kModule,
                     [context](const http::Request& request) { return upload(context, request); }))
       .limit_body(upload_body_limit(context.upload_max_bytes))
-      // The token is checked before megabytes of file are read.
-      .check_before_body([context](const http::Request& request) -> std::optional<http::Response> {
-        auto user = signed_in_user(context, request);
-        if (!user) return response_of(user.error());
-        return std::nullopt;
-      });
+      // The token is checked before the body's first byte; the file then goes to the disk
+      // as it arrives, never whole into memory.
+      .stream_body([context](const http::Request& request) { return receive_upload(context, request); });
   server.Get("/api/v1/trending/music", guarded(kModule, [context](const http::Request& request) {
                return trending(context, request);
              }));

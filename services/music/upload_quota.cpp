@@ -15,6 +15,15 @@ Result<std::int64_t, SqlError> used_bytes(SqlSession& session, const std::string
 
 }  // namespace
 
+Result<UploadUsage, SqlError> upload_usage(SqlSession& session, const std::string& uid) {
+  auto used = used_bytes(session, uid);
+  if (!used) return fail(used.error());
+  auto rows = session.query("SELECT MAX(size) FROM uploads WHERE owner_uid = $1", {uid});
+  if (!rows) return fail(rows.error());
+  const bool none = rows->empty() || !rows->front()[0];
+  return UploadUsage{*used, none ? 0 : as_integer(rows->front()[0])};
+}
+
 Result<UploadCharge, SqlError> charge_upload(SqlSession& session, const std::string& uid,
                                              const std::string& sha256, std::int64_t size,
                                              std::int64_t quota, std::int64_t now) {

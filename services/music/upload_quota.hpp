@@ -17,6 +17,15 @@ struct UploadCharge {
   std::int64_t used = 0;  // the user's stored bytes, after the charge when accepted
 };
 
+struct UploadUsage {
+  std::int64_t used = 0;     // the user's stored bytes
+  std::int64_t largest = 0;  // the user's largest stored file
+};
+
+// What the user stores now, read before an upload's body arrives.
+Result<UploadUsage, storage::SqlError> upload_usage(storage::SqlSession& session,
+                                                    const std::string& uid);
+
 Result<UploadCharge, storage::SqlError> charge_upload(storage::SqlSession& session,
                                                       const std::string& uid,
                                                       const std::string& sha256, std::int64_t size,

@@ -6,14 +6,18 @@
 namespace kavun::services::music {
 
 Result<StoredUpload, UploadFailure> prepare_upload(const std::string& bytes) {
-  const auto sniffed = media::sniff_audio_video(std::string_view(bytes).substr(0, 16));
+  return name_upload(std::string_view(bytes).substr(0, 16), media::sha256_hex(bytes));
+}
+
+Result<StoredUpload, UploadFailure> name_upload(std::string_view head, std::string sha256) {
+  const auto sniffed = media::sniff_audio_video(head.substr(0, 16));
   if (!sniffed) {
     return fail(UploadFailure{UploadProblem::unsupported_type,
                               "Unsupported file type: send MP3, M4A, MP4, WAV, OGG, FLAC or "
                               "WebM audio"});
   }
   StoredUpload stored;
-  stored.sha256 = media::sha256_hex(bytes);
+  stored.sha256 = std::move(sha256);
   stored.content_type = sniffed->type;
   stored.relative_path = "uploads/" + stored.sha256.substr(0, 2) + "/" + stored.sha256 + "." +
                          std::string(sniffed->extension);
@@ -27,6 +31,21 @@ Status<UploadFailure> write_upload(media::MediaStore& store, const StoredUpload&
   if (!held) return fail(UploadFailure{UploadProblem::storage, held.error()});
   if (*held && (*held)->size == bytes.size()) return Done{};
   if (auto put = store.put(stored.relative_path, bytes, stored.content_type); !put) {
+    return fail(UploadFailure{UploadProblem::storage, put.error()});
+  }
+  return Done{};
+}
+
+}  // namespace kavun::services::music
+
+namespace kavun::services::music {
+
+Status<UploadFailure> write_upload_file(media::MediaStore& store, const StoredUpload& stored,
+                                        const std::filesystem::path& path, std::uintmax_t size) {
+  auto held = store.stat(stored.relative_path);
+  if (!held) return fail(UploadFailure{UploadProblem::storage, held.error()});
+  if (*held && (*held)->size == size) return Done{};
+  if (auto put = store.put_file(stored.relative_path, path, stored.content_type); !put) {
     return fail(UploadFailure{UploadProblem::storage, put.error()});
   }
   return Done{};

@@ -181,6 +181,20 @@ TEST_P(MusicApiTest, UploadRefusesWithDetail) {
        "Unsupported file type: send MP3, M4A, MP4, WAV, OGG, FLAC or WebM audio"},
       {"[1,2]", token_, 400, "Request body must be a JSON object"},
       {json{{"filename", "x.mp3"}}.dump(), token_, 400, ""},
+      // The body is read as it arrives: a broken object is refused however far it got.
+      {R"({"filename":"x.mp3","audio_base64":"SUQz")", token_, 400,
+       "Request body is not valid JSON"},
+      {R"({"audio_base64":"SUQz","filename":"x.mp3",})", token_, 400,
+       "Request body is not valid JSON"},
+      {R"({"audio_base64":"SUQz","filename":"x.mp3"} x)", token_, 400,
+       "Request body is not valid JSON"},
+      {R"({"audio_base64":"SUQz","filename":tru})", token_, 400, "Request body is not valid JSON"},
+      {R"({"audio_base64":"SUQz","audio_base64":"SUQz","filename":"x.mp3"})", token_, 400,
+       "Member \"audio_base64\" is given more than once"},
+      {R"({"audio_base64":12,"filename":"x.mp3"})", token_, 400,
+       "Member \"audio_base64\" must be a string"},
+      {R"({"audio_base64":"SUQz","filename":7})", token_, 400,
+       "Member \"filename\" must be a string"},
   };
   for (const auto& c : cases) {
     auto result = c.token.empty()
