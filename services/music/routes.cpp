@@ -186,15 +186,15 @@ std::variant<std::shared_ptr<http::BodySink>, http::Response> receive_upload(
     return response_of(detail_reply(500, "The file could not be stored"));
   }
   const UploadAllowance allowance{context.upload_max_bytes,
-                                  static_cast<std::int64_t>(context.upload_quota_bytes),
-                                  usage.used, usage.largest};
+                                  static_cast<std::int64_t>(context.upload_quota_bytes), usage.used,
+                                  usage.largest};
   auto folder = context.store->staging_folder();
   if (!folder) {
     logging::module(kModule)->error("upload staging failed: {}", folder.error());
     return response_of(detail_reply(500, "The file could not be stored"));
   }
-  auto receiver = UploadReceiver::create(
-      *folder, allowance, [context, allowance](const UploadStop& stop) {
+  auto receiver =
+      UploadReceiver::create(*folder, allowance, [context, allowance](const UploadStop& stop) {
         return response_of(stopped(context, allowance, stop));
       });
   if (!receiver) {
@@ -246,7 +246,8 @@ void add_routes(HttpServer& http, const Context& context) {
       .limit_body(upload_body_limit(context.upload_max_bytes))
       // The token is checked before the body's first byte; the file then goes to the disk
       // as it arrives, never whole into memory.
-      .stream_body([context](const http::Request& request) { return receive_upload(context, request); });
+      .stream_body(
+          [context](const http::Request& request) { return receive_upload(context, request); });
   server.Get("/api/v1/trending/music", guarded(kModule, [context](const http::Request& request) {
                return trending(context, request);
              }));

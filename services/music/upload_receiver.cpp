@@ -103,7 +103,8 @@ Result<std::shared_ptr<UploadReceiver>> UploadReceiver::create(const std::filesy
   std::string name = (folder / ".incoming-XXXXXX").string();
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
-    return fail("cannot make a temporary file: " + std::error_code(errno, std::generic_category()).message());
+    return fail("cannot make a temporary file: " +
+                std::error_code(errno, std::generic_category()).message());
   }
   std::shared_ptr<UploadReceiver> receiver(
       new UploadReceiver(std::filesystem::path(name), fd, allowance, std::move(refusal)));
@@ -222,8 +223,7 @@ std::optional<UploadStop> UploadReceiver::scan(std::string_view piece) {
         std::size_t end = i;
         while (end < piece.size() && piece[end] != '"' && piece[end] != '\\') {
           if (!s.decode(piece[end])) {
-            return static_cast<unsigned char>(piece[end]) < 0x20 ? bad(kNotJson)
-                                                                  : bad(kNotBase64);
+            return static_cast<unsigned char>(piece[end]) < 0x20 ? bad(kNotJson) : bad(kNotBase64);
           }
           ++end;
         }

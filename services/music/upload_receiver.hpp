@@ -38,10 +38,10 @@ struct UploadStop {
 
 // The whole body, received.
 struct ReceivedUpload {
-  Json members;         // every member but the file
+  Json members;  // every member but the file
   std::uint64_t size = 0;
   std::string sha256;
-  std::string head;     // the file's first bytes, for its type
+  std::string head;  // the file's first bytes, for its type
 };
 
 class UploadReceiver : public http::BodySink {
@@ -49,8 +49,7 @@ class UploadReceiver : public http::BodySink {
   using Refusal = std::function<http::Response(const UploadStop&)>;
 
   static Result<std::shared_ptr<UploadReceiver>> create(const std::filesystem::path& folder,
-                                                        UploadAllowance allowance,
-                                                        Refusal refusal);
+                                                        UploadAllowance allowance, Refusal refusal);
   ~UploadReceiver() override;
   UploadReceiver(const UploadReceiver&) = delete;
   UploadReceiver& operator=(const UploadReceiver&) = delete;

@@ -40,8 +40,8 @@ std::string mp3_file(std::size_t size, int seed) {
 
 std::string upload_head(const std::string& token, std::size_t length) {
   return "POST /api/v1/music/upload-local HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " +
-         token + "\r\nContent-Type: application/json\r\nContent-Length: " +
-         std::to_string(length) + "\r\n\r\n";
+         token + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+         "\r\n\r\n";
 }
 
 // The temporary files of uploads in the media folder.
@@ -103,8 +103,8 @@ class StreamedUpload : public ::testing::TestWithParam<Backend> {
     httplib::Client client("127.0.0.1", port_);
     client.set_read_timeout(30, 0);
     client.set_write_timeout(30, 0);
-    return answer_of(client.Post("/api/v1/music/upload-local",
-                                 ServiceHarness::bearer(token_), body, "application/json"));
+    return answer_of(client.Post("/api/v1/music/upload-local", ServiceHarness::bearer(token_), body,
+                                 "application/json"));
   }
 
   TempFolder folder_;
@@ -141,8 +141,8 @@ TEST_P(StreamedUpload, BodiesPastTheQuotaOrLimitAreRefusedMidWayWithoutBeingHeld
     const std::string close = R"("})";
     const long before = resident_kib(process_->pid());
     RawClient client(port_);
-    ASSERT_TRUE(client.send_text(
-        upload_head(token_, open.size() + encoded.size() + close.size()) + open));
+    ASSERT_TRUE(
+        client.send_text(upload_head(token_, open.size() + encoded.size() + close.size()) + open));
     // In pieces, as a client on a line would send it, until the service stops taking them.
     constexpr std::size_t kPiece = 256 * 1024;
     std::size_t sent = 0;
@@ -213,9 +213,10 @@ TEST_P(StreamedUpload, AnUploadCutOffMidBodyLeavesNoTemporaryFile) {
   EXPECT_TRUE(staging_empty_within(media_, 5s)) << "a temporary file was left behind";
   EXPECT_EQ(stored_uploads(media_), 0U);
   // The service goes on taking uploads.
-  const auto stored = post(Json{{"audio_base64", kavun::base64_encode(mp3_file(1000, 4))},
-                                {"filename", "small.mp3"}}
-                               .dump());
+  const auto stored = post(Json{
+      {"audio_base64", kavun::base64_encode(mp3_file(1000, 4))},
+      {"filename",
+       "small.mp3"}}.dump());
   EXPECT_EQ(stored.status, 200) << stored.text;
 }
 
