@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/bounded_json.hpp"
 #include "core/json_input.hpp"
 
 namespace kavun::services::music {
@@ -253,7 +254,11 @@ std::optional<UploadStop> UploadReceiver::scan(std::string_view piece) {
         } else if (c == '"') {
           s.in_string = true;
         } else if (c == '{' || c == '[') {
-          ++s.depth;
+          // Counted with the body's own object, as a whole body is.
+          if (static_cast<std::size_t>(++s.depth) + 1 > kMaxJsonDepth) {
+            return bad("Request body is nested more than " + std::to_string(kMaxJsonDepth) +
+                       " levels deep");
+          }
         } else if ((c == '}' || c == ']') && s.depth > 0) {
           --s.depth;
         } else if (s.depth == 0 && (c == ',' || c == '}')) {
