@@ -1,18 +1,34 @@
 #include "media/local_store.hpp"
 
 #include <fstream>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 namespace kavun::services::media {
+namespace {
+
+// Where `key` goes under `root`, its folder made; nothing when the file is already stored (a key
+// names its content, so the stored file is the same).
+Result<std::optional<std::filesystem::path>> place_for(const std::filesystem::path& root,
+                                                       const std::string& key) {
+  auto target = root / key;
+  std::error_code error;
+  if (std::filesystem::exists(target, error)) return std::optional<std::filesystem::path>();
+  std::filesystem::create_directories(target.parent_path(), error);
+  if (error) return fail(error.message());
+  return std::optional<std::filesystem::path>(std::move(target));
+}
+
+}  // namespace
 
 Status<> LocalStore::put(const std::string& key, const std::string& bytes,
                          const std::string& /*content_type*/) {
-  const auto target = root_ / key;
+  const auto place = place_for(root_, key);
+  if (!place) return fail(place.error());
+  if (!*place) return Done{};
+  const auto& target = **place;
   std::error_code error;
-  if (std::filesystem::exists(target, error)) return Done{};
-  std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return fail(error.message());
   // A name of its own per writer, so two writers of the same key never share a temporary.
   const auto temporary = target.parent_path() /
                          (".tmp-" + target.filename().string() + "-" +
@@ -38,13 +54,12 @@ Status<> LocalStore::put(const std::string& key, const std::string& bytes,
 
 Status<> LocalStore::put_file(const std::string& key, const std::filesystem::path& path,
                               const std::string& /*content_type*/) {
-  const auto target = root_ / key;
+  const auto place = place_for(root_, key);
+  if (!place) return fail(place.error());
+  if (!*place) return Done{};
   std::error_code error;
-  if (std::filesystem::exists(target, error)) return Done{};
-  std::filesystem::create_directories(target.parent_path(), error);
-  if (error) return fail(error.message());
   // The staging folder is on the same disk: the whole file appears at once.
-  std::filesystem::rename(path, target, error);
+  std::filesystem::rename(path, **place, error);
   if (error) return fail("cannot store the file: " + error.message());
   return Done{};
 }
