@@ -2,7 +2,6 @@
 // count (431/414), bodies are refused by their declared length before they are read (413),
 // lengths are plain digits (400), only media routes answer byte ranges, and only the
 // configured host names are served. Each against the running service over loopback.
-#include <fstream>
 #include <thread>
 
 #include "support/api_fixture.hpp"
@@ -14,16 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Resident memory of a process in KiB (VmRSS).
-long resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
 
 std::string get_request(const std::string& target, const std::string& extra = "") {
   return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
@@ -58,7 +47,7 @@ TEST(HeaderFlood, FiftyMegabytesOfHeadersCostNoMemoryAndTheServiceAnswers) {
       (folder.path() / "service.log").string());
   ASSERT_TRUE(process.wait_ready(port));
   ASSERT_EQ(status_of(round_trip(port, get_request("/api/music/track-plays?ids=t1"))), 200);
-  const long before = resident_kib(process.pid());
+  const long before = process.resident_kib();
 
   // Four connections at once, 12.5 MB of "a:b" header lines each: 50 MB in all.
   const std::string lines = [] {
@@ -81,7 +70,7 @@ TEST(HeaderFlood, FiftyMegabytesOfHeadersCostNoMemoryAndTheServiceAnswers) {
     });
   }
   for (auto& flood : floods) flood.join();
-  const long after = resident_kib(process.pid());
+  const long after = process.resident_kib();
   std::printf("header flood: resident %ld KiB before, %ld KiB after 50 MB of headers\n", before,
               after);
   EXPECT_LT(after - before, 50 * 1024) << "resident memory grew by more than 50 MB";

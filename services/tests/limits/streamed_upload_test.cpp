@@ -18,16 +18,6 @@ using Json = nlohmann::json;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// Resident memory of a process in KiB (VmRSS).
-long resident_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
-
 // An MP3-looking file of `size` bytes whose content depends on `seed`.
 std::string mp3_file(std::size_t size, int seed) {
   std::string bytes = "ID3\x04";
@@ -139,7 +129,7 @@ TEST_P(StreamedUpload, BodiesPastTheQuotaOrLimitAreRefusedMidWayWithoutBeingHeld
     const auto encoded = kavun::base64_encode(mp3_file(c.file_bytes, 1));
     const std::string open = R"({"filename":"big.mp3","audio_base64":")";
     const std::string close = R"("})";
-    const long before = resident_kib(process_->pid());
+    const long before = process_->resident_kib();
     RawClient client(port_);
     ASSERT_TRUE(
         client.send_text(upload_head(token_, open.size() + encoded.size() + close.size()) + open));
@@ -149,7 +139,7 @@ TEST_P(StreamedUpload, BodiesPastTheQuotaOrLimitAreRefusedMidWayWithoutBeingHeld
     while (sent < encoded.size() && client.send_text(encoded.substr(sent, kPiece))) sent += kPiece;
     if (sent >= encoded.size()) client.send_text(close);
     const auto reply = client.read_until_closed(10s);
-    const long after = resident_kib(process_->pid());
+    const long after = process_->resident_kib();
     std::printf("%s: %zu bytes of body; service resident %ld KiB before, %ld KiB after\n", c.name,
                 encoded.size(), before, after);
     EXPECT_EQ(status_of(reply), 413) << reply.substr(0, 300);

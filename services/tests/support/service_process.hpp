@@ -22,6 +22,8 @@ class ServiceProcess {
   void kill_hard();  // SIGKILL, then reap
   void stop();       // SIGTERM, then reap
   pid_t pid() const { return pid_; }
+  // Resident memory of the process in KiB (VmRSS), or -1 when it cannot be read.
+  long resident_kib() const;
 
  private:
   pid_t pid_ = -1;
