@@ -29,6 +29,10 @@ struct GlContextDeleter {
   }
 };
 
+struct WindowDestroyer {
+  void operator()(GdkWindow* window) const { gdk_window_destroy(window); }
+};
+
 }  // namespace
 
 Compositing choose_compositing(std::optional<std::string_view> forced,
@@ -41,10 +45,21 @@ Compositing choose_compositing(std::optional<std::string_view> forced,
   return software ? Compositing::software : Compositing::accelerated;
 }
 
-std::optional<std::string> display_gl_renderer(GdkWindow* window) {
-  if (window == nullptr) return std::nullopt;
+std::optional<std::string> display_gl_renderer(GdkScreen* screen) {
+  if (screen == nullptr) return std::nullopt;
+  // The probe's context is made on a small window of its own, never shown. A window that has
+  // once made an OpenGL context keeps drawing itself through OpenGL from then on, which on a
+  // software rasterizer costs a whole-window copy per frame: the program's window must not.
+  GdkWindowAttr attributes{};
+  attributes.window_type = GDK_WINDOW_TEMP;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.width = 1;
+  attributes.height = 1;
+  std::unique_ptr<GdkWindow, WindowDestroyer> probe(
+      gdk_window_new(gdk_screen_get_root_window(screen), &attributes, 0));
+  if (!probe) return std::nullopt;
   GError* error = nullptr;
-  GdkGLContext* raw = gdk_window_create_gl_context(window, &error);
+  GdkGLContext* raw = gdk_window_create_gl_context(probe.get(), &error);
   if (raw == nullptr) {
     g_clear_error(&error);
     return std::nullopt;

@@ -20,8 +20,8 @@ enum class Compositing { accelerated, software };
 Compositing choose_compositing(std::optional<std::string_view> forced,
                                std::optional<std::string_view> gl_renderer);
 
-// The OpenGL renderer name of the display that `window` is on, none when no OpenGL context can
-// be made there. Main thread only; `window` must be realized.
-std::optional<std::string> display_gl_renderer(GdkWindow* window);
+// The OpenGL renderer name of the display of `screen`, none when no OpenGL context can be made
+// there. Main thread only. The probe leaves every existing window as it was.
+std::optional<std::string> display_gl_renderer(GdkScreen* screen);
 
 }  // namespace kavun::platform::linux_shell

@@ -387,7 +387,7 @@ Status<> GtkShell::create_main_window() {
   gtk_widget_realize(window_);
   const char* forced = g_getenv("KAVUN_GPU");
   const auto renderer =
-      forced != nullptr ? std::nullopt : display_gl_renderer(gtk_widget_get_window(window_));
+      forced != nullptr ? std::nullopt : display_gl_renderer(gtk_widget_get_screen(window_));
   const auto compositing = choose_compositing(
       forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, renderer);
   webkit_settings_set_hardware_acceleration_policy(settings,

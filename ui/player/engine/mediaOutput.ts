@@ -55,6 +55,9 @@ export function createMediaOutput(options: MediaOutputOptions) {
   let audio = options.audio;
   let standby = options.standbyAudio ?? null;
   let standbyFor: { id: string; url: string } | null = null;
+  // The standby source's retries: a blob that fails to load (see mediaRetry) is given again,
+  // so the next track still takes over without a gap.
+  let standbyAttempt: SourceAttempt = freshAttempt();
   // Starts the standby element at volume 0 just before the playing one ends (no gap).
   const handover = createTrackHandover();
   let held: Held | null = null;
@@ -177,7 +180,11 @@ export function createMediaOutput(options: MediaOutputOptions) {
     listen(element, "pause", () => element === audio && handover.paused(element));
     listen(element, "durationchange", () => speaks() && store.set({ duration: finite(element.duration) }));
     listen(element, "loadedmetadata", () => {
-      if (element !== audio || settling(element)) return;
+      if (settling(element)) return;
+      if (element !== audio) {
+        standbyAttempt.metadataLoaded = true;
+        return;
+      }
       attempt.metadataLoaded = true;
       if (speaks()) store.set({ duration: finite(element.duration) });
     });
@@ -186,6 +193,9 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (settling(element)) return;
       if (element === audio) {
         if (holdsAudio()) failed(element);
+      } else if (standbyFor && shouldRetry(element.error?.code, standbyAttempt)) {
+        standbyAttempt.retries += 1;
+        setSource(element, standbyFor.url);
       } else {
         clearStandby(); // not taken; the track loads the usual way when its turn comes
       }
@@ -360,6 +370,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       clearStandby();
       if (!trackId || !blob) return;
       standbyFor = { id: trackId, url: URL.createObjectURL(blob) };
+      standbyAttempt = freshAttempt();
       setSource(standby, standbyFor.url);
     },
 

@@ -8,6 +8,7 @@ import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
 import { END_STILL_MS } from "../../player/engine/endRules";
+import { SOURCE_RETRIES } from "../../player/engine/mediaRetry";
 import type { KeyValueStore } from "../../shared/storage";
 import { createStore } from "../../shared/store";
 import { initialPlayerState } from "../../player/engine/store";
@@ -491,6 +492,41 @@ describe("changing tracks without a gap", () => {
     expect(s.standbyAudio!.paused).toBe(true);
     expect(s.standbyAudio!.currentTime).toBe(0);
     expect(active(s).id).toBe("1");
+  });
+
+  it("gives a standby blob that fails to load its source again, and gives up after the retries", async () => {
+    const s = setup({ standby: true });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    const standby = s.standbyAudio!;
+    s.audio.dispatchEvent(new Event("timeupdate"));
+    const prepared = standby.getAttribute("src");
+    expect(prepared).toMatch(/^blob:/);
+    let loads = 0;
+    standby.load = () => void loads++;
+
+    // WebKit's blob flake: error 4 before any metadata, then the same address loads.
+    mediaError(standby, 4);
+    expect(standby.getAttribute("src")).toBe(prepared);
+    expect(loads).toBe(1);
+    Object.defineProperty(standby, "error", { configurable: true, get: () => null });
+    s.audio.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("2");
+    expect(s.store.get().audioElement).toBe(standby);
+    expect(standby.getAttribute("src")).toBe(prepared);
+
+    // A source that keeps failing is let go; its track loads the usual way at its turn.
+    const next = s.audio;
+    standby.dispatchEvent(new Event("timeupdate"));
+    const third = next.getAttribute("src");
+    expect(third).toMatch(/^blob:/);
+    for (let i = 0; i < SOURCE_RETRIES; i++) {
+      mediaError(next, 4);
+      expect(next.getAttribute("src")).toBe(third);
+    }
+    mediaError(next, 4);
+    expect(next.getAttribute("src")).toBeNull();
   });
 
   it("loads a track the usual way when the standby holds another", async () => {
