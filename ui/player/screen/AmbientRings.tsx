@@ -1,9 +1,14 @@
 // Three faint rings around the active card, pulsing while it plays.
+import { useRef } from "react";
+import { usePacedMotion } from "./pacedMotion";
+
 const RING_ALPHAS = ["25", "15", "08"];
 
 export function AmbientRings({ accent, playing }: { accent: string; playing: boolean }) {
+  const rings = useRef<HTMLDivElement>(null);
+  usePacedMotion(rings, playing);
   return (
-    <div className="pointer-events-none absolute inset-0" aria-hidden>
+    <div ref={rings} className="pointer-events-none absolute inset-0" aria-hidden>
       {RING_ALPHAS.map((alpha, n) => {
         const i = n + 1;
         const diameter = 220 + 90 * i;

@@ -1,6 +1,8 @@
 import { Pause, Play } from "lucide-react";
+import { useRef } from "react";
 import { useLanguage } from "../../shared/language/languageContext";
 import type { Pop } from "./usePop";
+import { usePacedMotion } from "./pacedMotion";
 import { PLAYER_TEXT } from "./texts";
 
 const GROOVES = [60, 80, 100, 120, 140, 160, 180];
@@ -39,6 +41,8 @@ export function Record({
   onClick(): void;
 }) {
   const { t } = useLanguage();
+  const disc = useRef<HTMLDivElement>(null);
+  usePacedMotion(disc, spinning);
   const PopIcon = pop?.symbol === "pause" ? Pause : Play;
   return (
     <button
@@ -51,6 +55,7 @@ export function Record({
     >
       {/* Only the disc turns: its shadow stays put below it, so a turn repaints just the disc. */}
       <div
+        ref={disc}
         className="relative flex size-full items-center justify-center overflow-hidden rounded-full"
         style={{
           willChange: spinning ? "transform" : undefined,

@@ -1,7 +1,9 @@
 // The spectrum analyser drawn in the strip: an AnalyserNode between the source and the output,
-// read once per animation frame, grouped into semitone bands and painted as bars with a faint
-// mirror below them on a transparent canvas. Loaded on demand by the first strip that needs it.
+// read on each tick of the page's motion clock (shared/framePacer, the same frames as the
+// record and the rings), grouped into semitone bands and painted as bars with a faint mirror
+// below them on a transparent canvas. Loaded on demand by the first strip that needs it.
 // It paints only when a bar moves (see drawPace.ts), so a paused or silent track costs a timer.
+import { pageFramePacer } from "../../shared/framePacer";
 import type { SpectrumSettings } from "./analyserSettings";
 import { initialPace, pace, QUIET_CHECK_MS } from "./drawPace";
 import { bandLevel, barGeometry, semitoneBands, type Band } from "./semitoneBands";
@@ -53,7 +55,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
   private readonly resizeObserver: ResizeObserver | null;
   private gradientName = "";
   private fill: CanvasGradient | null = null;
-  private frame = 0;
+  private cancelTick: () => void = () => {};
   private timer: ReturnType<typeof setTimeout> | null = null;
   private paceState = initialPace();
   private destroyed = false;
@@ -87,7 +89,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     this.resize();
     this.resizeObserver = typeof ResizeObserver === "function" ? new ResizeObserver(() => this.resize()) : null;
     this.resizeObserver?.observe(container);
-    this.frame = requestAnimationFrame(this.look);
+    this.cancelTick = pageFramePacer().next(this.look);
   }
 
   registerGradient(name: string, gradient: GradientSpec): void {
@@ -110,7 +112,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
   destroy(): void {
     if (this.destroyed) return;
     this.destroyed = true;
-    cancelAnimationFrame(this.frame);
+    this.cancelTick();
     if (this.timer) clearTimeout(this.timer);
     this.resizeObserver?.disconnect();
     try {
@@ -140,7 +142,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     return fill;
   }
 
-  /** One look at the analyser: paints when a bar moved, then waits for a frame or a timer. */
+  /** One look at the analyser: paints when a bar moved, then waits for a tick or a timer. */
   private readonly look = (): void => {
     if (this.destroyed) return;
     this.timer = null;
@@ -152,7 +154,7 @@ export class CanvasSpectrumAnalyser implements SpectrumAnalyser {
     const decision = pace(this.paceState, performance.now(), heights);
     this.paceState = decision.state;
     if (decision.paint) this.paint(geometry, heights);
-    if (decision.next === "frame") this.frame = requestAnimationFrame(this.look);
+    if (decision.next === "frame") this.cancelTick = pageFramePacer().next(this.look);
     else this.timer = setTimeout(this.look, QUIET_CHECK_MS);
   };
 

@@ -1,6 +1,6 @@
 // When the spectrum strip paints: at most about 30 frames a second, only when a bar's height
 // changes by a whole pixel, and, once every bar has rested at zero for a while (a paused or
-// silent track), by a slow check instead of every display frame, so a quiet strip costs next
+// silent track), by a slow check instead of every motion tick, so a quiet strip costs next
 // to nothing.
 
 /** Shortest time between two paints. */
@@ -22,7 +22,7 @@ export interface PaceState {
 export interface PaceDecision {
   /** Paint these heights now. */
   paint: boolean;
-  /** How to wait for the next look: the next display frame, or a timer of QUIET_CHECK_MS. */
+  /** How to wait for the next look: the next motion tick, or a timer of QUIET_CHECK_MS. */
   next: "frame" | "timer";
   state: PaceState;
 }
