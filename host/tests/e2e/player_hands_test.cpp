@@ -1,11 +1,13 @@
 // The player under a person's hands, in the real program: the feed scrolled by hand keeps
 // growing, media keys that pause and play leave sound coming out, the library opens at every
-// window width from the minimum up, and every accepted audio file type (".wma" among them)
-// plays.
+// window width from the minimum up, every accepted audio file type (".wma" among them) plays,
+// and the active card's motion runs on the page's motion clock and rests while paused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 
 #include "tests/support/player_session.hpp"
@@ -70,6 +72,20 @@ setTimeout(() => done({
   chosen: window.__kavunPlayer.store.get().volume,
   context: window.__kavunPlayer.audioContextState(),
 }), 1000);
+)JS";
+
+// The endless animations of the active card (the record's turn, the rings' pulse): each one held
+// by the page's motion clock, and where each stands now and a second later.
+constexpr const char* kCardMotion = R"JS(
+const done = arguments[0];
+const card = document.querySelector("[data-testid=player-card][data-active=true]");
+const endless = () => card.getAnimations({ subtree: true })
+  .filter((a) => a.effect.getComputedTiming().iterations === Infinity);
+const before = endless().map((a) => ({ name: a.animationName, state: a.playState, time: a.currentTime }));
+setTimeout(() => {
+  const after = endless().map((a) => a.currentTime);
+  done(before.map((b, i) => ({ ...b, moved: after[i] - b.time })));
+}, 1000);
 )JS";
 
 class PlayerHandsTest : public ::testing::Test {
@@ -138,6 +154,26 @@ TEST_F(PlayerHandsTest, MediaKeysPauseThenPlayLeaveSoundComingOut) {
     EXPECT_TRUE(sound.at("context") == "running" || sound.at("context") == "none")
         << "round " << round << ": " << sound.dump();
   }
+}
+
+// The record and the rings move while the track plays, on the page's one motion clock (paused
+// for the browser, moved by the clock), and stand still once the person pauses.
+TEST_F(PlayerHandsTest, TheActiveCardMovesOnTheMotionClockAndRestsWhilePaused) {
+  const Json first = await_media_playing(*session_, kAudio, 30000);
+  ASSERT_EQ(first.value("playing", false), true) << first.dump();
+  const Json moving = session_->execute_async(kCardMotion);
+  std::set<std::string> names;
+  for (const Json& animation : moving) {
+    names.insert(animation.at("name").get<std::string>());
+    EXPECT_EQ(animation.at("state"), "paused") << moving.dump();
+    EXPECT_GT(animation.at("moved").get<double>(), 0.0) << moving.dump();
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"vinylSpin", "ambientPulse"})) << moving.dump();
+
+  session_->execute("window.__kavunPlayer.actions.setPlaying(false);");
+  ASSERT_TRUE(session_->wait_until(
+      "return window.__kavunPlayer.store.get().audioElement.paused;", 10s));
+  EXPECT_EQ(session_->execute_async(kCardMotion), Json::array());
 }
 
 TEST_F(PlayerHandsTest, TheLibraryOpensAtEveryWidthFromTheMinimumUp) {
