@@ -171,8 +171,8 @@ TEST_F(PlayerHandsTest, TheActiveCardMovesOnTheMotionClockAndRestsWhilePaused) {
   EXPECT_EQ(names, (std::set<std::string>{"vinylSpin", "ambientPulse"})) << moving.dump();
 
   session_->execute("window.__kavunPlayer.actions.setPlaying(false);");
-  ASSERT_TRUE(session_->wait_until(
-      "return window.__kavunPlayer.store.get().audioElement.paused;", 10s));
+  ASSERT_TRUE(
+      session_->wait_until("return window.__kavunPlayer.store.get().audioElement.paused;", 10s));
   EXPECT_EQ(session_->execute_async(kCardMotion), Json::array());
 }
 
