@@ -106,6 +106,8 @@ class PlayerHandsTest : public ::testing::Test {
 };
 
 TEST_F(PlayerHandsTest, ScrollingByHandKeepsTheChannelFeedGrowing) {
+  // A person scrolls a feed that has settled: its first slides put in place, scrolled to the top.
+  ASSERT_TRUE(session_->wait_until("return window.__kavunPlayer.engine.followsScrolls;", 10s));
   for (int step = 1; step <= 14; ++step) {
     const Json index = session_->execute_async(kScrollOneSlide);
     ASSERT_EQ(index, Json(step)) << "scroll " << step << ": " << session_->execute(kFeedState);

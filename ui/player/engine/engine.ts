@@ -316,6 +316,11 @@ export function createPlayerEngine(deps: EngineDeps) {
       feed.restore(readLastContext(storage));
     },
 
+    /** False while a scroll of the feed's own settles (a hand scroll meanwhile is taken up after). */
+    get followsScrolls(): boolean {
+      return !feed.tracking.isSuspended;
+    },
+
     /** The signed-in user (or none): loads the cloud playlists. */
     setUser: (userId: string | null) => playlistSync.setUser(userId),
     setLanguage: (isVietnamese: boolean) => mediaSession.setLanguage(isVietnamese),

@@ -50,7 +50,7 @@ export function createFeedController(options: FeedControllerOptions) {
     activateTimer = null;
   }
 
-  const tracking = createFeedTracking({ onVisible, onFeedBox: (feedBox) => store.set({ feedBox }) });
+  const tracking = createFeedTracking({ onVisible, onFeedBox: (feedBox) => store.set({ feedBox }), onResumed });
 
   /** Makes a slide active (a fresh activation, even for the same slide) and grows the feed. */
   function activate(index: number) {
@@ -73,6 +73,11 @@ export function createFeedController(options: FeedControllerOptions) {
     cancelActivation();
     store.set({ playing: true });
     growIfNearEnd(index);
+  }
+
+  /** A slide scrolled into view while the feed settled is taken up once tracking resumes. */
+  function onResumed(shown: number | null) {
+    if (shown !== null && shown !== state().activeIndex && shown < state().slides.length) onVisible(shown);
   }
 
   function growIfNearEnd(index: number) {

@@ -1,5 +1,6 @@
 // Scroll tracking of the feed: which slide is at least 55 % visible, and programmatic scrolls
-// that suspend the tracking so its reports do not fight them.
+// that suspend the tracking so its reports do not fight them. When the tracking resumes, the slide
+// shown at that moment is handed over: a hand scroll while the feed settled is not lost.
 import type { FeedBox } from "./types";
 
 export const VISIBLE_RATIO = 0.55;
@@ -9,6 +10,8 @@ export interface FeedTrackingOptions {
   onVisible(index: number): void;
   /** The feed's box in the window changed (or the feed went: null). */
   onFeedBox?(box: FeedBox | null): void;
+  /** Tracking resumed after a suspension; `index` is the slide 55 % visible now, if any. */
+  onResumed?(index: number | null): void;
 }
 
 export function createFeedTracking(options: FeedTrackingOptions) {
@@ -29,6 +32,19 @@ export function createFeedTracking(options: FeedTrackingOptions) {
       const index = Number((entry.target as HTMLElement).dataset.slideIndex);
       if (Number.isInteger(index)) options.onVisible(index);
     }
+  }
+
+  /** The slide at least 55 % visible in the feed now, measured (the observer only reports changes). */
+  function visibleNow(): number | null {
+    if (!feed) return null;
+    const box = feed.getBoundingClientRect();
+    if (!(box.height > 0)) return null;
+    for (const [index, element] of slides) {
+      const rect = element.getBoundingClientRect();
+      const shown = Math.min(rect.bottom, box.bottom) - Math.max(rect.top, box.top);
+      if (rect.height > 0 && shown / rect.height >= VISIBLE_RATIO) return index;
+    }
+    return null;
   }
 
   /** A new observer reports every observed slide once: the active slide is reported again. */
@@ -76,6 +92,7 @@ export function createFeedTracking(options: FeedTrackingOptions) {
       timers.delete(timer);
       if (resumeTimer === timer) resumeTimer = null;
       suspended = false;
+      options.onResumed?.(visibleNow());
     }, ms);
     timers.add(timer);
     resumeTimer = timer;

@@ -3,7 +3,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
-import { createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
+import { ADVANCE_SETTLE_MS, createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
@@ -625,6 +625,28 @@ describe("a person moving through the feed", () => {
     await settle(40);
     VisibilityReports.show(3);
     await settle(200);
+    expect(s.store.get().activeIndex).toBe(3);
+  });
+
+  it("takes up a hand scroll made while a scroll of the feed's own settled", async () => {
+    const s = setup();
+    await settle(300);
+    const { feed } = attachFeed(s);
+    // Full-height slides, `shown` the one in the feed's box.
+    let shown = 0;
+    const box = (top: number) => ({ top, bottom: top + 700, height: 700, left: 0, right: 400, width: 400 }) as DOMRect;
+    feed.getBoundingClientRect = () => box(0);
+    for (const element of feed.children) {
+      const index = Number((element as HTMLElement).dataset.slideIndex);
+      (element as HTMLElement).getBoundingClientRect = () => box((index - shown) * 700);
+    }
+    s.actions.jumpTo(2);
+    await settle(50);
+    shown = 3; // the wheel moves on while the feed's own scroll settles: its report is held back
+    VisibilityReports.show(3);
+    await settle(100);
+    expect(s.store.get().activeIndex).toBe(2);
+    await settle(ADVANCE_SETTLE_MS + 100);
     expect(s.store.get().activeIndex).toBe(3);
   });
 
