@@ -8,6 +8,12 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 BUILD_DIR=${BUILD_DIR:-build}
+# The programs under test play sound where there is no sound server (root gets no PulseAudio
+# of its own), so GStreamer tries every output it has, JACK's and OpenAL's (which opens JACK)
+# among them. Every JACK client takes one lock in /dev/shm/jack_db-0; a program killed while it
+# holds it (tests end programs) leaves it held, and from then on every page hangs at its first
+# sound. The suites keep both outputs out: the sound goes nowhere, and the tracks still play.
+export GST_PLUGIN_FEATURE_RANK="jackaudiosink:NONE,jackaudiosrc:NONE,openalsink:NONE,openalsrc:NONE${GST_PLUGIN_FEATURE_RANK:+,$GST_PLUGIN_FEATURE_RANK}"
 
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)" --timeout 600
 
