@@ -109,7 +109,7 @@ export function createYoutubeController(deps: YoutubeControllerDeps): YoutubeCon
     const onMessage = (event: MessageEvent) => {
       // Only the player's own frame speaks for the video, not any YouTube page in the window.
       if (!isYoutubeOrigin(event.origin) || !frame || event.source !== frame.contentWindow) return;
-      const reading = readYoutubeMessage(event.data, known);
+      const reading = readYoutubeMessage(event.data, known, slide.youtubeId);
       if (reading.errorCode !== undefined) {
         warn("[YouTube Error] " + String(reading.errorCode) + " | videoId: " + slide.youtubeId);
       }

@@ -69,7 +69,19 @@ function readError(message: Record<string, unknown>): YoutubeReading {
   return { end: SKIPPING_ERROR_CODES.includes(numeric), started: false, errorCode: code };
 }
 
-function readInfoDelivery(info: Record<string, unknown>, knownDuration: number): YoutubeReading {
+/** The video a report speaks of, when it names one. */
+function reportedVideoId(info: Record<string, unknown>): string | undefined {
+  const data = info.videoData;
+  if (data === null || typeof data !== "object") return undefined;
+  const id = (data as Record<string, unknown>).video_id;
+  return typeof id === "string" && id !== "" ? id : undefined;
+}
+
+function readInfoDelivery(info: Record<string, unknown>, knownDuration: number, videoId: string | undefined): YoutubeReading {
+  // The frame is reused from video to video: an answer it sent about the video it held before
+  // can arrive after the next one was loaded, and its end is not the new video's end.
+  const reported = reportedVideoId(info);
+  if (videoId !== undefined && reported !== undefined && reported !== videoId) return NOTHING;
   const reading: YoutubeReading = { end: false, started: false };
   if (isState(info.playerState, 0)) reading.end = true;
   if (isState(info.playerState, 1)) reading.started = true;
@@ -84,8 +96,8 @@ function readInfoDelivery(info: Record<string, unknown>, knownDuration: number):
   return reading;
 }
 
-/** Reads one frame message against the duration known so far. */
-export function readYoutubeMessage(data: unknown, knownDuration: number): YoutubeReading {
+/** Reads one frame message against the duration known so far, for the video `videoId` when given. */
+export function readYoutubeMessage(data: unknown, knownDuration: number, videoId?: string): YoutubeReading {
   const message = messageObject(data);
   if (!message) return NOTHING;
   switch (message.event) {
@@ -98,7 +110,7 @@ export function readYoutubeMessage(data: unknown, knownDuration: number): Youtub
     case "infoDelivery": {
       const info = message.info;
       if (info === null || typeof info !== "object" || Array.isArray(info)) return NOTHING;
-      return readInfoDelivery(info as Record<string, unknown>, knownDuration);
+      return readInfoDelivery(info as Record<string, unknown>, knownDuration, videoId);
     }
     default:
       return NOTHING;

@@ -129,6 +129,18 @@ describe("YouTube player", () => {
     expect(onEnded).not.toHaveBeenCalled();
   });
 
+  it("a late report of the previous video's end does not end the next one in the same frame", () => {
+    const { bus, controller, onEnded } = youtubeSetUp();
+    controller.activate({ youtubeId: "a", trackId: "yt_a", durationSec: 0 });
+    controller.activate({ youtubeId: "b", trackId: "yt_b", durationSec: 0 });
+    bus.send(YT, { event: "infoDelivery", info: { playerState: 0, currentTime: 2, videoData: { video_id: "a" } } });
+    vi.advanceTimersByTime(1000);
+    expect(controller.view.get().ending).toBe(false);
+    expect(onEnded).not.toHaveBeenCalled();
+    bus.send(YT, { event: "infoDelivery", info: { playerState: 0, videoData: { video_id: "b" } } });
+    expect(controller.view.get().ending).toBe(true);
+  });
+
   it("stop sends stopVideo, removes the frame and starts a new generation", () => {
     const { controller, frame, onEnded } = youtubeSetUp();
     controller.activate({ youtubeId: "v", trackId: "yt_v", durationSec: 0 });

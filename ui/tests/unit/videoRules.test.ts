@@ -53,6 +53,16 @@ describe("YouTube messages", () => {
     expect(readYoutubeMessage(message, known)).toEqual(reading);
   });
 
+  it.each([
+    ["its own video's end", { playerState: 0, videoData: { video_id: "new" } }, { end: true, started: false }],
+    ["another video's end", { playerState: 0, videoData: { video_id: "old" } }, { end: false, started: false }],
+    ["another video's time", { currentTime: 199.8, videoData: { video_id: "old" } }, { end: false, started: false }],
+    ["a report without a video", { playerState: 0 }, { end: true, started: false }],
+    ["an empty video id", { playerState: 0, videoData: { video_id: "" } }, { end: true, started: false }],
+  ] as [string, object, object][])("reads a delivery naming a video against the one expected: %s", (_name, info, reading) => {
+    expect(readYoutubeMessage({ event: "infoDelivery", info }, 200, "new")).toEqual(reading);
+  });
+
   it.each([["not json {"], [""], ["null"], ["[1,2]"], [42], [null], [undefined]])("ignores %j", (data) => {
     expect(readYoutubeMessage(data, 100)).toEqual({ end: false, started: false });
   });
