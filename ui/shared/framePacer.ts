@@ -26,6 +26,8 @@ export type TickCallback = (now: number) => void;
 export interface FramePacer {
   /** Calls `callback` once, on the next tick; answers a cancellation. */
   next(callback: TickCallback): () => void;
+  /** Holds the ticks back for at most `maxMs`; the answer ends the hold sooner. */
+  hold(maxMs: number): () => void;
   dispose(): void;
 }
 
@@ -34,6 +36,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   const waiting = new Set<TickCallback>();
   let timer: unknown = null;
   let lastTick = -Infinity;
+  const holds = new Set<unknown>();
 
   function stopTimer() {
     if (timer !== null) options.clearTimer(timer);
@@ -41,7 +44,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   }
 
   function schedule() {
-    if (timer !== null || waiting.size === 0 || options.hidden()) return;
+    if (timer !== null || waiting.size === 0 || holds.size > 0 || options.hidden()) return;
     timer = options.setTimer(tick, Math.max(0, lastTick + interval - options.now()));
   }
 
@@ -75,8 +78,21 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
         if (waiting.size === 0) stopTimer();
       };
     },
+    hold(maxMs) {
+      stopTimer();
+      const end = () => {
+        if (!holds.delete(hold)) return;
+        options.clearTimer(hold);
+        schedule();
+      };
+      const hold: unknown = options.setTimer(end, maxMs);
+      holds.add(hold);
+      return end;
+    },
     dispose() {
       stopTimer();
+      for (const hold of holds) options.clearTimer(hold);
+      holds.clear();
       waiting.clear();
       stopWatching();
     },

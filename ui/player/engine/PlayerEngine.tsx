@@ -12,6 +12,7 @@ import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
 import { elementSourceFor } from "./localMedia";
 import { LocalVideoLayer } from "./LocalVideoLayer";
 import { PlayerContext, type PlayerHandle } from "./PlayerContext";
+import { pageFramePacer } from "../../shared/framePacer";
 import { pageStorage } from "../../shared/storage";
 import { createStore } from "../../shared/store";
 import { initialPlayerState } from "./store";
@@ -66,9 +67,11 @@ function createInstance(): Instance {
     events: window,
     videoSource: elementSourceFor,
     resumeAudioContext: resumeVisualizerCtx,
+    holdMotion: (maxMs) => pageFramePacer().hold(maxMs),
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
   });
-  return { store, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, standbyAudio, video };
+  // The screen reads the store through the engine's gate (its redraws wait for a clicked track).
+  return { store: engine.screenStore, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, standbyAudio, video };
 }
 
 interface AutomationWindow {

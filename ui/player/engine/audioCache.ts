@@ -164,6 +164,14 @@ export function createAudioCache(options: AudioCacheOptions) {
       }
     },
 
+    /**
+     * False when the database surely lacks the id: its size index is read and has no entry for
+     * it, so a track never stored goes to the network without a look into the database first.
+     */
+    mayHoldStored(id: string): boolean {
+      return index === null || Object.hasOwn(index, id);
+    },
+
     /** Whether the database holds the id, without reading its blob (false on any error). */
     async hasStored(id: string): Promise<boolean> {
       try {

@@ -81,7 +81,7 @@ export function createAudioSources({ cache, fetch }: AudioSourcesOptions) {
   }
 
   async function fromWeb(track: Track, options: ResolveOptions): Promise<Blob | null> {
-    const remembered = cache.getMemory(track.id) ?? (await fromStore(track));
+    const remembered = cache.getMemory(track.id) ?? (cache.mayHoldStored(track.id) ? await fromStore(track) : undefined);
     if (remembered || options.signal.aborted) return remembered ?? null;
     if (!/^https?:/.test(track.audioUrl)) return null;
     const quiet = inflight.get(track.id);

@@ -17,6 +17,7 @@ import { LAST_CONTEXT_TRACKS, playlistOrder } from "./playlistStart";
 import { createPlaylistSync, type PlaylistService } from "./playlistSync";
 import { createPlayRun, PROGRESS_DONE_MS as PROGRESS_DONE } from "./playRun";
 import { readLikes, readShuffle, writeLikes, writeShuffle } from "./playerSettings";
+import { createScreenGate } from "./screenGate";
 import type { RandomSource } from "./shuffle";
 import { sourceKind } from "./sourceKind";
 import type { KeyValueStore } from "../../shared/storage";
@@ -30,6 +31,20 @@ export const SILENT_WAV =
 export const ACTIVATE_DELAY_MS = ACTIVATE;
 export const ADVANCE_SETTLE_MS = SETTLE;
 export const PROGRESS_DONE_MS = PROGRESS_DONE;
+
+/** The longest the screen waits for a clicked track's element to take up its source. */
+export const SCREEN_HOLD_MS = 120;
+
+/** Ends `release` once the element has taken up its source or given up on it. */
+function releaseWhenTakenUp(element: HTMLMediaElement | null, release: () => void) {
+  if (!element) return release();
+  const events = ["playing", "error"];
+  const done = () => {
+    for (const type of events) element.removeEventListener(type, done);
+    release();
+  };
+  for (const type of events) element.addEventListener(type, done);
+}
 
 export interface EngineDeps {
   store: PlayerStore;
@@ -48,6 +63,8 @@ export interface EngineDeps {
   videoSource(assetUrl: string): Promise<string>;
   /** Resumes the shared audio context when it is not running. */
   resumeAudioContext(): void;
+  /** Holds the page's motion clock for at most `maxMs`; the answer ends the hold sooner. */
+  holdMotion?(maxMs: number): () => void;
   mediaSession?: MediaSession | null;
   random?: RandomSource;
   location?: () => string;
@@ -60,6 +77,8 @@ export function createPlayerEngine(deps: EngineDeps) {
   const random = deps.random ?? Math.random;
   const warn = deps.warn ?? ((...args: unknown[]) => console.warn(...args));
   const cleanups: (() => void)[] = [];
+  // The screen reads the store through the gate, so a click's redraw can wait for its sound.
+  const screen = createScreenGate(store);
   const stopVideoListeners = new Set<() => void>();
   const facebookStarters = new Set<(slide: Slide) => void>();
   const state = () => store.get();
@@ -187,25 +206,42 @@ export function createPlayerEngine(deps: EngineDeps) {
     if (next.playing !== before.playing && !activeChanged) applyPlaying(next.playing);
   }
 
+  function playTracks(tracks: Track[], startIndex: number, playlistId?: string, playlistName?: string) {
+    store.set({ view: "library" });
+    const order = playlistOrder(tracks, startIndex, state().isShuffle, random);
+    const first = order[0];
+    if (first && first.source !== "youtube" && first.source !== "facebook") output.unlock(SILENT_WAV);
+    const name = playlistName || "Playlist";
+    stopAllVideos();
+    feed.playPlaylist(order, name, {
+      type: "playlist",
+      id: playlistId || "custom",
+      name,
+      tracks: order.slice(0, LAST_CONTEXT_TRACKS),
+    });
+    store.set({ panelOpen: false });
+    const opening = state().slides[0];
+    if (opening?.facebookId) for (const start of facebookStarters) start(opening);
+  }
+
   // ---- actions -----------------------------------------------------------------------------
 
   const actions: PlayerActions = {
     onPlayTracks(tracks, startIndex = 0, playlistId, playlistName) {
-      store.set({ view: "library" });
-      const order = playlistOrder(tracks, startIndex, state().isShuffle, random);
-      const first = order[0];
-      if (first && first.source !== "youtube" && first.source !== "facebook") output.unlock(SILENT_WAV);
-      const name = playlistName || "Playlist";
-      stopAllVideos();
-      feed.playPlaylist(order, name, {
-        type: "playlist",
-        id: playlistId || "custom",
-        name,
-        tracks: order.slice(0, LAST_CONTEXT_TRACKS),
-      });
-      store.set({ panelOpen: false });
-      const opening = state().slides[0];
-      if (opening?.facebookId) for (const start of facebookStarters) start(opening);
+      // A track in memory starts within this call; the new feed is drawn once its element has
+      // taken it up, so the pipeline starts without waiting for the redraw.
+      const releaseScreen = screen.hold(SCREEN_HOLD_MS);
+      const releaseMotion = deps.holdMotion?.(SCREEN_HOLD_MS);
+      const release = () => {
+        releaseScreen();
+        releaseMotion?.();
+      };
+      try {
+        playTracks(tracks, startIndex, playlistId, playlistName);
+      } finally {
+        const first = activeSlide();
+        releaseWhenTakenUp(first ? output.startingElement(first.id) : null, release);
+      }
     },
 
     onSelectChannel(slug) {
@@ -337,7 +373,11 @@ export function createPlayerEngine(deps: EngineDeps) {
       },
     } satisfies PlayerVideoHooks,
 
+    /** The store as the screen reads it (see screenGate). */
+    screenStore: screen.view,
+
     dispose() {
+      screen.dispose();
       playRun.dispose();
       feed.dispose();
       rest.dispose();

@@ -300,6 +300,12 @@ export function createMediaOutput(options: MediaOutputOptions) {
       return held?.id ?? null;
     },
 
+    /** The element holding this track while it still starts (no metadata yet), else null. */
+    startingElement(trackId: string): HTMLMediaElement | null {
+      const element = heldElement();
+      return held?.id === trackId && element && !element.error && element.readyState < 1 ? element : null;
+    },
+
     /** Empties every element: nothing plays and nothing of an earlier track can answer. */
     clear() {
       stopFade();

@@ -98,6 +98,33 @@ describe("the motion clock", () => {
     expect(ticks.length).toBe(before + 1);
   });
 
+  it("holds its ticks back while a hold lasts, and ticks again once it ends or reaches its limit", () => {
+    const page = fakePage();
+    const ticks: number[] = [];
+    const step = (now: number) => {
+      ticks.push(now);
+      page.pacer.next(step);
+    };
+    page.pacer.next(step);
+    page.advance(100);
+
+    const release = page.pacer.hold(500);
+    const held = ticks.length;
+    page.advance(200);
+    expect(ticks.length).toBe(held);
+    release();
+    page.advance(0);
+    expect(ticks.length).toBe(held + 1);
+    release(); // a second release changes nothing
+
+    page.pacer.hold(120);
+    const again = ticks.length;
+    page.advance(119);
+    expect(ticks.length).toBe(again);
+    page.advance(1);
+    expect(ticks.length).toBe(again + 1);
+  });
+
   it("keeps ticking for the others when one mover throws", () => {
     const page = fakePage();
     let calls = 0;

@@ -89,6 +89,30 @@ describe("database level", () => {
     expect(JSON.parse(storage.data.get(AUDIO_INDEX_KEY)!)).toHaveProperty("b");
   });
 
+  it("knows from its index which tracks the database cannot hold, once the database is open", async () => {
+    const indexedDB = new IDBFactory();
+    const storage = memoryStorage();
+    await createAudioCache({ indexedDB, storage, databaseLimitBytes: 150 }).putStored("kept", blob(100));
+    const cache = createAudioCache({ indexedDB, storage, databaseLimitBytes: 150 });
+    // Before the database opens nothing is known: every track may be there.
+    expect(["kept", "never"].map((id) => cache.mayHoldStored(id))).toEqual([true, true]);
+    await cache.putStored("newer", blob(100)); // pushes "kept" out
+    expect(["kept", "never", "newer"].map((id) => cache.mayHoldStored(id))).toEqual([false, false, true]);
+  });
+
+  it("downloads a track the database cannot hold without reading the database first", async () => {
+    const cache = createAudioCache({ indexedDB: new IDBFactory(), storage: memoryStorage() });
+    await cache.putStored("kept", blob(10));
+    const calls: string[] = [];
+    const sources = createAudioSources({ cache, fetch: async (url) => (calls.push(url), new Response(blob(20))) });
+    const resolve = (id: string) => sources.resolve({ id, title: id, audioUrl: `http://127.0.0.1:9/${id}.mp3` }, { signal: new AbortController().signal, onProgress() {}, onDownloadStart() {} });
+    const fresh = resolve("fresh");
+    expect(calls).toEqual(["http://127.0.0.1:9/fresh.mp3"]); // asked for within the call
+    expect((await fresh)?.toString()).toBe("[object Blob]");
+    expect(((await resolve("kept")) as Blob).size).toBe(10);
+    expect(calls).toHaveLength(1);
+  });
+
   it("shares one open request and forgets a failed one", async () => {
     const real = new IDBFactory();
     let opens = 0;

@@ -3,7 +3,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
-import { ADVANCE_SETTLE_MS, createPlayerEngine, SILENT_WAV } from "../../player/engine/engine";
+import { ADVANCE_SETTLE_MS, createPlayerEngine, SCREEN_HOLD_MS, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
@@ -114,6 +114,7 @@ function setup(
   }
   const events = new EventTarget();
   const contextResumes: number[] = [];
+  const motion: string[] = [];
   const engine = createPlayerEngine({
     store,
     audio,
@@ -131,6 +132,10 @@ function setup(
     events,
     videoSource: async (url) => `http://127.0.0.1:7/secret/${url.split("/").pop()}`,
     resumeAudioContext: () => contextResumes.push(Date.now()),
+    holdMotion: (maxMs) => {
+      motion.push(`held ${maxMs}`);
+      return () => motion.push("released");
+    },
     mediaSession: options.mediaSession ?? null,
     random: () => 0.999, // shuffles keep their order
     navigator: null,
@@ -138,7 +143,7 @@ function setup(
   });
   engine.start();
   return {
-    engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, events, contextResumes,
+    engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, events, contextResumes, motion,
     actions: engine.actions,
   };
 }
@@ -414,6 +419,58 @@ describe("the feed", () => {
     await settle();
     expect(s.store.get().videoElementMode).toBe(false);
     expect(s.video.getAttribute("src")).toBeNull();
+  });
+});
+
+describe("the screen while a click starts a track", () => {
+  /** Counts what the screen hears of the store. */
+  function screenWatch(s: Setup) {
+    const heard = { count: 0 };
+    s.engine.screenStore.subscribe(() => heard.count++);
+    return heard;
+  }
+
+  it("hears of a clicked track in memory once its element plays, its motion held as long", async () => {
+    const s = setup();
+    await settle();
+    s.cache.putMemory("m", new Blob([new Uint8Array(5)]));
+    const heard = screenWatch(s);
+    s.motion.length = 0;
+    s.actions.onPlayTracks([web("m"), web("n")]);
+    // The element has its source and was asked to play before the screen heard anything.
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(s.store.get().slides[0].id).toBe("m");
+    expect(s.engine.screenStore.get().slides[0].id).toBe("m");
+    expect(heard.count).toBe(0);
+    s.audio.dispatchEvent(new Event("playing"));
+    expect(heard.count).toBe(1);
+    expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`, "released"]);
+    s.store.set({ volume: 0.5 });
+    expect(heard.count).toBe(2);
+  });
+
+  it.each([
+    ["the element fails", (s: Setup) => mediaError(s.audio, 4)],
+    ["the element keeps silent past the hold", () => vi.advanceTimersByTime(SCREEN_HOLD_MS)],
+  ])("hears of it anyway when %s", async (_name, happen) => {
+    const s = setup();
+    await settle();
+    s.cache.putMemory("m", new Blob([new Uint8Array(5)]));
+    const heard = screenWatch(s);
+    s.actions.onPlayTracks([web("m")]);
+    expect(heard.count).toBe(0);
+    happen(s);
+    expect(heard.count).toBe(1);
+  });
+
+  it("hears at once of a click whose track must be downloaded first", async () => {
+    const s = setup();
+    await settle();
+    const heard = screenWatch(s);
+    s.motion.length = 0;
+    s.actions.onPlayTracks([web("far")]);
+    expect(heard.count).toBe(1);
+    expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`, "released"]);
   });
 });
 

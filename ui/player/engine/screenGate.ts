@@ -1,0 +1,74 @@
+// The screen's view of the player store, whose redraws can be held back for a moment.
+//
+// In the web view a media element only starts to load its source in a task after the one that
+// gave it, and its pipeline then needs the page's thread to read a blob. A click that starts a
+// track from memory also replaces the whole feed, and React redraws it in that same task, so
+// the sound waited for the redraw (about 30 ms) before its pipeline even began. While a hold
+// lasts, the screen's subscribers hear nothing; once it ends they hear one change and draw the
+// latest state. The engine and everything else outside the screen keep the store itself.
+//
+// It owns the screen's subscribers and the holds. Invariant: a change heard during a hold is
+// passed on once, when the last hold ends (released, or its longest wait passed).
+import type { Store } from "../../shared/store";
+
+export interface Timers {
+  setTimeout(work: () => void, ms: number): unknown;
+  clearTimeout(timer: unknown): void;
+}
+
+export interface ScreenGate<T extends object> {
+  /** The store as the screen reads it: the same state, its changes held back during a hold. */
+  view: Store<T>;
+  /** Holds the screen's redraws for at most `maxMs`; the answer ends the hold sooner. */
+  hold(maxMs: number): () => void;
+  /** Ends every hold and stops listening to the store. */
+  dispose(): void;
+}
+
+const realTimers: Timers = {
+  setTimeout: (work, ms) => setTimeout(work, ms),
+  clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+};
+
+export function createScreenGate<T extends object>(store: Store<T>, timers: Timers = realTimers): ScreenGate<T> {
+  const listeners = new Set<() => void>();
+  const holds = new Set<unknown>();
+  let missed = false;
+
+  function tell() {
+    for (const listener of [...listeners]) listener();
+  }
+
+  const stopListening = store.subscribe(() => {
+    if (holds.size > 0) missed = true;
+    else tell();
+  });
+
+  function end(timer: unknown) {
+    if (!holds.delete(timer)) return;
+    timers.clearTimeout(timer);
+    if (holds.size > 0 || !missed) return;
+    missed = false;
+    tell();
+  }
+
+  return {
+    view: {
+      get: store.get,
+      set: store.set,
+      subscribe(listener) {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+    },
+    hold(maxMs) {
+      const timer: unknown = timers.setTimeout(() => end(timer), maxMs);
+      holds.add(timer);
+      return () => end(timer);
+    },
+    dispose() {
+      for (const timer of [...holds]) end(timer);
+      stopListening();
+    },
+  };
+}
