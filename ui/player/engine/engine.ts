@@ -135,6 +135,7 @@ export function createPlayerEngine(deps: EngineDeps) {
     output,
     rest,
     videoSource: deps.videoSource,
+    holdScreen,
   });
 
   function stopAllVideos() {
@@ -206,6 +207,21 @@ export function createPlayerEngine(deps: EngineDeps) {
     if (next.playing !== before.playing && !activeChanged) applyPlaying(next.playing);
   }
 
+  /**
+   * Holds the screen's redraws and the motion clock while a track starts, so the media
+   * pipeline starts first (see screenGate); the answer, given the track just loaded, ends the
+   * hold once its element plays, fails or SCREEN_HOLD_MS passed, or at once when it holds none.
+   */
+  function holdScreen(): (trackId: string | undefined) => void {
+    const releaseScreen = screen.hold(SCREEN_HOLD_MS);
+    const releaseMotion = deps.holdMotion?.(SCREEN_HOLD_MS);
+    const release = () => {
+      releaseScreen();
+      releaseMotion?.();
+    };
+    return (trackId) => releaseWhenTakenUp(trackId === undefined ? null : output.startingElement(trackId), release);
+  }
+
   function playTracks(tracks: Track[], startIndex: number, playlistId?: string, playlistName?: string) {
     store.set({ view: "library" });
     const order = playlistOrder(tracks, startIndex, state().isShuffle, random);
@@ -228,19 +244,12 @@ export function createPlayerEngine(deps: EngineDeps) {
 
   const actions: PlayerActions = {
     onPlayTracks(tracks, startIndex = 0, playlistId, playlistName) {
-      // A track in memory starts within this call; the new feed is drawn once its element has
-      // taken it up, so the pipeline starts without waiting for the redraw.
-      const releaseScreen = screen.hold(SCREEN_HOLD_MS);
-      const releaseMotion = deps.holdMotion?.(SCREEN_HOLD_MS);
-      const release = () => {
-        releaseScreen();
-        releaseMotion?.();
-      };
+      // A track in memory starts within this call: the new feed is drawn once it plays.
+      const screenWaitsFor = holdScreen();
       try {
         playTracks(tracks, startIndex, playlistId, playlistName);
       } finally {
-        const first = activeSlide();
-        releaseWhenTakenUp(first ? output.startingElement(first.id) : null, release);
+        screenWaitsFor(activeSlide()?.id);
       }
     },
 

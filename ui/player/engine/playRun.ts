@@ -23,6 +23,8 @@ export interface PlayRunOptions {
   rest: OfflineRest;
   /** The element address for a file on disk (the host's media route). */
   videoSource(assetUrl: string): Promise<string>;
+  /** Holds the screen's redraws; the answer, given the track loaded, ends it once that plays. */
+  holdScreen?(): (trackId: string | undefined) => void;
 }
 
 interface Run {
@@ -120,30 +122,37 @@ export function createPlayRun(options: PlayRunOptions) {
       }));
     if (cancelled()) return;
     if (found === "silent") return;
-    if (state().downloadProgress !== null) {
-      if (found) {
-        store.set({ downloadProgress: 100 });
-        later(PROGRESS_DONE_MS, () => run === current && store.set({ downloadProgress: null }));
-      } else {
-        store.set({ downloadProgress: null });
-      }
-    }
-
-    let source: string;
-    let objectUrl: string | null = null;
     if (found) {
-      objectUrl = URL.createObjectURL(found);
-      source = objectUrl;
-    } else if (kind === "asset") {
+      // The blob starts before the screen redraws, its end of progress included (see screenGate).
+      const screenWaitsFor = options.holdScreen?.();
+      try {
+        startBlob(slide, found, current);
+      } finally {
+        screenWaitsFor?.(slide.id);
+      }
+      return;
+    }
+    if (state().downloadProgress !== null) store.set({ downloadProgress: null });
+    let source = slide.audioUrl;
+    if (kind === "asset") {
       source = await options.videoSource(slide.audioUrl);
       if (cancelled()) return;
-    } else {
-      source = slide.audioUrl;
     }
-    output.loadAudio(slide.id, source, objectUrl);
+    output.loadAudio(slide.id, source, null);
     startHeld();
     lookAhead();
-    if (!found && kind === "web" && !rest.holdsGrowth) sources.cacheStreamed(slide);
+    if (kind === "web" && !rest.holdsGrowth) sources.cacheStreamed(slide);
+  }
+
+  function startBlob(slide: Slide, found: Blob, current: Run) {
+    if (state().downloadProgress !== null) {
+      store.set({ downloadProgress: 100 });
+      later(PROGRESS_DONE_MS, () => run === current && store.set({ downloadProgress: null }));
+    }
+    const objectUrl = URL.createObjectURL(found);
+    output.loadAudio(slide.id, objectUrl, objectUrl);
+    startHeld();
+    lookAhead();
   }
 
   return {

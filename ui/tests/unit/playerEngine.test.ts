@@ -442,9 +442,11 @@ describe("the screen while a click starts a track", () => {
     expect(s.store.get().slides[0].id).toBe("m");
     expect(s.engine.screenStore.get().slides[0].id).toBe("m");
     expect(heard.count).toBe(0);
+    expect(s.motion).not.toContain("released");
     s.audio.dispatchEvent(new Event("playing"));
     expect(heard.count).toBe(1);
-    expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`, "released"]);
+    // Every hold of the motion clock ended with the screen's.
+    expect(s.motion.filter((entry) => entry === "released").length).toBe(s.motion.filter((entry) => entry === `held ${SCREEN_HOLD_MS}`).length);
     s.store.set({ volume: 0.5 });
     expect(heard.count).toBe(2);
   });
@@ -463,7 +465,7 @@ describe("the screen while a click starts a track", () => {
     expect(heard.count).toBe(1);
   });
 
-  it("hears at once of a click whose track must be downloaded first", async () => {
+  it("hears at once of a click whose track must be downloaded, and of the download's end once the track plays", async () => {
     const s = setup();
     await settle();
     const heard = screenWatch(s);
@@ -471,6 +473,21 @@ describe("the screen while a click starts a track", () => {
     s.actions.onPlayTracks([web("far")]);
     expect(heard.count).toBe(1);
     expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`, "released"]);
+
+    await settle();
+    const body = s.net.body(web("far").audioUrl)!;
+    body.push(100);
+    await settle();
+    const progress = () => s.engine.screenStore.get().downloadProgress;
+    const before = heard.count;
+    body.end();
+    await vi.advanceTimersByTimeAsync(0);
+    for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(progress()).toBe(100);
+    expect(heard.count).toBe(before);
+    s.audio.dispatchEvent(new Event("playing"));
+    expect(heard.count).toBe(before + 1);
   });
 });
 
