@@ -4,9 +4,10 @@
 // every frame in software, and each animation running at the display's own rate cost more than
 // the rest of the player together.
 //
-// It owns the tick timer and the callbacks waiting for the next tick. Invariant: the timer runs
-// only while a callback waits and the page is visible; a hidden page gets no tick (the waiting
-// callbacks get the first one after it shows again).
+// It owns the tick timer, the callbacks waiting for the next tick and the holds (a track starting
+// holds the ticks so its media pipeline gets the page's thread). Invariant: the timer runs only
+// while a callback waits, the page is visible and nothing holds it; the waiting callbacks get
+// the first tick after the page shows again or the last hold ends.
 
 /** Ticks a second: smooth enough for a record turning once in 10 s and for the strip's bars. */
 export const MOTION_FPS = 24;
