@@ -4,10 +4,11 @@
 // every frame in software, and each animation running at the display's own rate cost more than
 // the rest of the player together.
 //
-// It owns the tick timer, the callbacks waiting for the next tick and the holds (a track starting
-// holds the ticks so its media pipeline gets the page's thread). Invariant: the timer runs only
+// It owns the tick timer, the callbacks waiting for the next tick and the one hold (a track
+// starting holds the ticks so its media pipeline gets the page's thread; a newer hold replaces
+// the one before). Invariant: the timer runs only
 // while a callback waits, the page is visible and nothing holds it; the waiting callbacks get
-// the first tick after the page shows again or the last hold ends.
+// the first tick after the page shows again or the hold ends.
 
 /** Ticks a second: smooth enough for a record turning once in 10 s and for the strip's bars. */
 export const MOTION_FPS = 24;
@@ -27,7 +28,7 @@ export type TickCallback = (now: number) => void;
 export interface FramePacer {
   /** Calls `callback` once, on the next tick; answers a cancellation. */
   next(callback: TickCallback): () => void;
-  /** Holds the ticks back for at most `maxMs`; the answer ends the hold sooner. */
+  /** Holds the ticks back for at most `maxMs`, in place of any hold before; the answer ends it sooner. */
   hold(maxMs: number): () => void;
   dispose(): void;
 }
@@ -37,7 +38,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   const waiting = new Set<TickCallback>();
   let timer: unknown = null;
   let lastTick = -Infinity;
-  const holds = new Set<unknown>();
+  let held: unknown = null; // the timer of the hold that lasts, or null
 
   function stopTimer() {
     if (timer !== null) options.clearTimer(timer);
@@ -45,7 +46,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   }
 
   function schedule() {
-    if (timer !== null || waiting.size === 0 || holds.size > 0 || options.hidden()) return;
+    if (timer !== null || waiting.size === 0 || held !== null || options.hidden()) return;
     timer = options.setTimer(tick, Math.max(0, lastTick + interval - options.now()));
   }
 
@@ -81,19 +82,21 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
     },
     hold(maxMs) {
       stopTimer();
+      if (held !== null) options.clearTimer(held);
       const end = () => {
-        if (!holds.delete(hold)) return;
+        if (held !== hold) return;
         options.clearTimer(hold);
+        held = null;
         schedule();
       };
       const hold: unknown = options.setTimer(end, maxMs);
-      holds.add(hold);
+      held = hold;
       return end;
     },
     dispose() {
       stopTimer();
-      for (const hold of holds) options.clearTimer(hold);
-      holds.clear();
+      if (held !== null) options.clearTimer(held);
+      held = null;
       waiting.clear();
       stopWatching();
     },

@@ -7,8 +7,10 @@
 // lasts, the screen's subscribers hear nothing; once it ends they hear one change and draw the
 // latest state. The engine and everything else outside the screen keep the store itself.
 //
-// It owns the screen's subscribers and the holds. Invariant: a change heard during a hold is
-// passed on once, when the last hold ends (released, or its longest wait passed).
+// It owns the screen's subscribers and the one hold. A newer hold replaces the one before: the
+// screen waits for the track starting now, never for one a later click has replaced (whose
+// sound may never come). Invariant: a change heard during a hold is passed on once, when the
+// hold ends (released, or its longest wait passed).
 import type { Store } from "../../shared/store";
 
 export interface Timers {
@@ -19,7 +21,7 @@ export interface Timers {
 export interface ScreenGate<T extends object> {
   /** The store as the screen reads it: the same state, its changes held back during a hold. */
   view: Store<T>;
-  /** Holds the screen's redraws for at most `maxMs`; the answer ends the hold sooner. */
+  /** Holds the screen's redraws for at most `maxMs`, in place of any hold before; the answer ends it sooner. */
   hold(maxMs: number): () => void;
   /** Ends every hold and stops listening to the store. */
   dispose(): void;
@@ -32,7 +34,7 @@ const realTimers: Timers = {
 
 export function createScreenGate<T extends object>(store: Store<T>, timers: Timers = realTimers): ScreenGate<T> {
   const listeners = new Set<() => void>();
-  const holds = new Set<unknown>();
+  let held: unknown = null; // the timer of the hold that lasts, or null
   let missed = false;
 
   function tell() {
@@ -40,14 +42,15 @@ export function createScreenGate<T extends object>(store: Store<T>, timers: Time
   }
 
   const stopListening = store.subscribe(() => {
-    if (holds.size > 0) missed = true;
+    if (held !== null) missed = true;
     else tell();
   });
 
   function end(timer: unknown) {
-    if (!holds.delete(timer)) return;
+    if (held !== timer) return;
     timers.clearTimeout(timer);
-    if (holds.size > 0 || !missed) return;
+    held = null;
+    if (!missed) return;
     missed = false;
     tell();
   }
@@ -62,12 +65,13 @@ export function createScreenGate<T extends object>(store: Store<T>, timers: Time
       },
     },
     hold(maxMs) {
+      if (held !== null) timers.clearTimeout(held);
       const timer: unknown = timers.setTimeout(() => end(timer), maxMs);
-      holds.add(timer);
+      held = timer;
       return () => end(timer);
     },
     dispose() {
-      for (const timer of [...holds]) end(timer);
+      if (held !== null) end(held);
       stopListening();
     },
   };

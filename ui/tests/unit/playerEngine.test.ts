@@ -465,6 +465,18 @@ describe("the screen while a click starts a track", () => {
     expect(heard.count).toBe(1);
   });
 
+  it("hears of a later click at once although the track before never sounded, with no timer running", async () => {
+    const s = setup();
+    await settle();
+    s.cache.putMemory("m", new Blob([new Uint8Array(5)]));
+    const heard = screenWatch(s);
+    s.actions.onPlayTracks([web("m")]); // its element never plays, and the page's clock stands still
+    expect(heard.count).toBe(0);
+    s.actions.onPlayTracks([web("far")]);
+    expect(heard.count).toBe(1);
+    expect(s.engine.screenStore.get().slides[0].id).toBe("far");
+  });
+
   it("hears at once of a click whose track must be downloaded, and of the download's end once the track plays", async () => {
     const s = setup();
     await settle();

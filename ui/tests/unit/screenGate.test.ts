@@ -23,19 +23,29 @@ describe("the screen's view of the store", () => {
     expect(store.get().count).toBe(2);
   });
 
-  it("passes the changes of a hold on once, with the latest state, when the last hold ends", () => {
+  it("passes the changes of a hold on once, with the latest state, when it ends", () => {
     const { store, gate, heard } = gateOnStore();
-    const first = gate.hold(1000);
-    const second = gate.hold(1000);
+    const release = gate.hold(1000);
     store.set({ count: 1 });
     store.set({ count: 2 });
     expect(gate.view.get().count).toBe(2);
-    first();
     expect(heard).toEqual([]);
-    second();
+    release();
     expect(heard).toEqual([2]);
-    second();
+    release();
     expect(heard).toEqual([2]);
+  });
+
+  it("lets a newer hold replace the one before: the older one's release and limit no longer count", () => {
+    const { store, gate, heard } = gateOnStore();
+    const older = gate.hold(50);
+    const newer = gate.hold(1000);
+    store.set({ count: 1 });
+    older();
+    vi.advanceTimersByTime(50);
+    expect(heard).toEqual([]);
+    newer();
+    expect(heard).toEqual([1]);
   });
 
   it.each([
