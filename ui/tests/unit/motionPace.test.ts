@@ -45,6 +45,17 @@ function fakePage() {
   };
 }
 
+/** A mover that asks for every tick; answers the times of the ticks it got. */
+function keepTicking(page: ReturnType<typeof fakePage>): number[] {
+  const ticks: number[] = [];
+  const step = (now: number) => {
+    ticks.push(now);
+    page.pacer.next(step);
+  };
+  page.pacer.next(step);
+  return ticks;
+}
+
 describe("the motion clock", () => {
   it("gives every waiting mover the same tick, MOTION_FPS a second", () => {
     const page = fakePage();
@@ -81,12 +92,7 @@ describe("the motion clock", () => {
 
   it("stops while the page is hidden and gives the waiting mover the first tick after", () => {
     const page = fakePage();
-    const ticks: number[] = [];
-    const step = (now: number) => {
-      ticks.push(now);
-      page.pacer.next(step);
-    };
-    page.pacer.next(step);
+    const ticks = keepTicking(page);
     page.advance(100);
     const before = ticks.length;
     page.setHidden(true);
@@ -100,12 +106,7 @@ describe("the motion clock", () => {
 
   it("holds its ticks back while a hold lasts, and ticks again once it ends or reaches its limit", () => {
     const page = fakePage();
-    const ticks: number[] = [];
-    const step = (now: number) => {
-      ticks.push(now);
-      page.pacer.next(step);
-    };
-    page.pacer.next(step);
+    const ticks = keepTicking(page);
     page.advance(100);
 
     const release = page.pacer.hold(500);
