@@ -10,6 +10,8 @@
 // while a callback waits, the page is visible and nothing holds it; the waiting callbacks get
 // the first tick after the page shows again or the hold ends.
 
+import { createTimedHold } from "./timedHold";
+
 /** Ticks a second: smooth enough for a record turning once in 10 s and for the strip's bars. */
 export const MOTION_FPS = 24;
 
@@ -38,7 +40,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   const waiting = new Set<TickCallback>();
   let timer: unknown = null;
   let lastTick = -Infinity;
-  let held: unknown = null; // the timer of the hold that lasts, or null
+  const hold = createTimedHold(options, () => schedule());
 
   function stopTimer() {
     if (timer !== null) options.clearTimer(timer);
@@ -46,7 +48,7 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
   }
 
   function schedule() {
-    if (timer !== null || waiting.size === 0 || held !== null || options.hidden()) return;
+    if (timer !== null || waiting.size === 0 || hold.active || options.hidden()) return;
     timer = options.setTimer(tick, Math.max(0, lastTick + interval - options.now()));
   }
 
@@ -82,22 +84,12 @@ export function createFramePacer(options: FramePacerOptions): FramePacer {
     },
     hold(maxMs) {
       stopTimer();
-      if (held !== null) options.clearTimer(held);
-      const end = () => {
-        if (held !== hold) return;
-        options.clearTimer(hold);
-        held = null;
-        schedule();
-      };
-      const hold: unknown = options.setTimer(end, maxMs);
-      held = hold;
-      return end;
+      return hold.start(maxMs);
     },
     dispose() {
       stopTimer();
-      if (held !== null) options.clearTimer(held);
-      held = null;
       waiting.clear();
+      hold.end();
       stopWatching();
     },
   };

@@ -12,48 +12,40 @@
 // sound may never come). Invariant: a change heard during a hold is passed on once, when the
 // hold ends (released, or its longest wait passed).
 import type { Store } from "../../shared/store";
-
-export interface Timers {
-  setTimeout(work: () => void, ms: number): unknown;
-  clearTimeout(timer: unknown): void;
-}
+import { createTimedHold, type HoldTimers } from "../../shared/timedHold";
 
 export interface ScreenGate<T extends object> {
   /** The store as the screen reads it: the same state, its changes held back during a hold. */
   view: Store<T>;
   /** Holds the screen's redraws for at most `maxMs`, in place of any hold before; the answer ends it sooner. */
   hold(maxMs: number): () => void;
-  /** Ends every hold and stops listening to the store. */
+  /** Ends the hold and stops listening to the store. */
   dispose(): void;
 }
 
-const realTimers: Timers = {
-  setTimeout: (work, ms) => setTimeout(work, ms),
-  clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+const realTimers: HoldTimers = {
+  setTimer: (work, ms) => setTimeout(work, ms),
+  clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
 };
 
-export function createScreenGate<T extends object>(store: Store<T>, timers: Timers = realTimers): ScreenGate<T> {
+export function createScreenGate<T extends object>(store: Store<T>, timers: HoldTimers = realTimers): ScreenGate<T> {
   const listeners = new Set<() => void>();
-  let held: unknown = null; // the timer of the hold that lasts, or null
   let missed = false;
 
   function tell() {
     for (const listener of [...listeners]) listener();
   }
 
-  const stopListening = store.subscribe(() => {
-    if (held !== null) missed = true;
-    else tell();
-  });
-
-  function end(timer: unknown) {
-    if (held !== timer) return;
-    timers.clearTimeout(timer);
-    held = null;
+  const held = createTimedHold(timers, () => {
     if (!missed) return;
     missed = false;
     tell();
-  }
+  });
+
+  const stopListening = store.subscribe(() => {
+    if (held.active) missed = true;
+    else tell();
+  });
 
   return {
     view: {
@@ -64,14 +56,9 @@ export function createScreenGate<T extends object>(store: Store<T>, timers: Time
         return () => listeners.delete(listener);
       },
     },
-    hold(maxMs) {
-      if (held !== null) timers.clearTimeout(held);
-      const timer: unknown = timers.setTimeout(() => end(timer), maxMs);
-      held = timer;
-      return () => end(timer);
-    },
+    hold: (maxMs) => held.start(maxMs),
     dispose() {
-      if (held !== null) end(held);
+      held.end();
       stopListening();
     },
   };
