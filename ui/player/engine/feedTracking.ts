@@ -24,6 +24,9 @@ export function createFeedTracking(options: FeedTrackingOptions) {
   // The one pending end of a suspension: a newer programmatic scroll replaces it, so tracking
   // resumes after the last of overlapping scrolls, never after the first.
   let resumeTimer: ReturnType<typeof setTimeout> | null = null;
+  // The second scroll to the top of a new feed: any later scroll replaces it, so a move made
+  // right after the feed appeared is never thrown back to the first slide.
+  let topAgainTimer: ReturnType<typeof setTimeout> | null = null;
 
   function report(entries: IntersectionObserverEntry[]) {
     if (suspended) return;
@@ -72,12 +75,11 @@ export function createFeedTracking(options: FeedTrackingOptions) {
     }
   }
 
-  function later(ms: number, work: () => void) {
-    const timer = setTimeout(() => {
-      timers.delete(timer);
-      work();
-    }, ms);
-    timers.add(timer);
+  function cancelTopAgain() {
+    if (!topAgainTimer) return;
+    clearTimeout(topAgainTimer);
+    timers.delete(topAgainTimer);
+    topAgainTimer = null;
   }
 
   function suspendFor(ms: number | null) {
@@ -157,19 +159,28 @@ export function createFeedTracking(options: FeedTrackingOptions) {
 
     /** Scrolls so the slide fills the feed, with tracking suspended for `settleMs`. */
     scrollToSlide(index: number, behavior: ScrollBehavior, settleMs: number) {
+      cancelTopAgain();
       suspendFor(settleMs);
       scrollTo(index, behavior);
     },
 
     /** Suspend, scroll to the top now, again instantly after `firstMs`, resume `thenMs` later. */
     resetToTop(firstMs: number, thenMs: number) {
+      cancelTopAgain();
       suspendFor(firstMs + thenMs);
       scrollTo(0, "instant");
-      later(firstMs, () => scrollTo(0, "instant"));
+      const timer = setTimeout(() => {
+        timers.delete(timer);
+        topAgainTimer = null;
+        scrollTo(0, "instant");
+      }, firstMs);
+      timers.add(timer);
+      topAgainTimer = timer;
     },
 
     scrollByPages(pages: number) {
       if (!feed) return;
+      cancelTopAgain();
       const top = feed.scrollTop + pages * feed.clientHeight;
       if (typeof feed.scrollTo === "function") feed.scrollTo({ top, behavior: "smooth" });
       else feed.scrollTop = top;

@@ -736,6 +736,28 @@ describe("a person moving through the feed", () => {
     expect(s.store.get().activeIndex).toBe(3);
   });
 
+  it("keeps a move made while a new feed is still scrolled to its top", async () => {
+    const s = setup();
+    await settle(300);
+    s.actions.onPlayTracks([web("p1"), web("p2"), web("p3")]);
+    await settle();
+    const { feed } = attachFeed(s);
+    // The feed scrolls for real: the slide in its box follows the last scroll asked of it.
+    let shown = 0;
+    const box = (top: number) => ({ top, bottom: top + 700, height: 700, left: 0, right: 400, width: 400 }) as DOMRect;
+    Object.defineProperty(feed, "clientHeight", { value: 700 });
+    feed.scrollTo = ((options: ScrollToOptions) => void (shown = Math.round((options.top ?? 0) / 700))) as typeof feed.scrollTo;
+    feed.getBoundingClientRect = () => box(0);
+    for (const element of feed.children) {
+      const index = Number((element as HTMLElement).dataset.slideIndex);
+      (element as HTMLElement).getBoundingClientRect = () => box((index - shown) * 700);
+    }
+    s.actions.jumpTo(1); // "next" at once, before the new feed's second scroll to its top
+    await settle(ADVANCE_SETTLE_MS + 300);
+    expect(shown).toBe(1);
+    expect(s.store.get().activeIndex).toBe(1);
+  });
+
   it("resumes tracking after the last of two overlapping programmatic scrolls", async () => {
     const s = setup();
     await settle(300);
