@@ -2,10 +2,13 @@
 // running the same UI against the same local stack (kavun-services with the demo media on
 // 127.0.0.1:8787):
 //   - click to sound: from onPlayTracks to the audio element's "playing", for tracks never
-//     loaded and for the same tracks again (cached);
+//     loaded and for the same tracks again (cached), each click on a page left at rest for a
+//     second as between a person's clicks; the cached clicks again back to back, each as soon as
+//     the last one sounds, for comparison with earlier runs;
 //   - the gap from "ended" to the next "playing" while the feed advances on its own;
 //   - total PSS of the program and its helper processes once a track plays, after 10, 50 and
-//     N tracks, each track advanced by seeking to its last seconds;
+//     N tracks, each track advanced by seeking to its last seconds, with each process's part
+//     after 50 and N tracks;
 //   - CPU time of all those processes while a track plays and while it is paused.
 // Every browser runs windowed at the program's window size with sound going to the same null
 // sink of a private sound server (when PulseAudio is installed), as a user's would. Each goal is
@@ -33,6 +36,9 @@ const RUN_LIMIT_MS = Number(process.env.BENCH_PLAYER_MINUTES ?? 8) * 60_000;
 const CPU_SECONDS = Number(process.env.BENCH_PLAYER_CPU_SECONDS ?? 20);
 const BROWSERS = (process.env.BENCH_PLAYER_BROWSERS ?? "program,chromium,minibrowser").split(",");
 const CLICKS = 5;
+// The page's rest before each measured click: the previous click's own work (its redraw once the
+// track sounds) is over, as it is when a person clicks.
+const CLICK_REST_MS = 1000;
 // How much of each track is left playing when the bench seeks towards its end (BENCH_PLAYER_SEEK_LEFT
 // seconds): enough for the next track's silent start before the end.
 const SEEK_LEFT_S = Number(process.env.BENCH_PLAYER_SEEK_LEFT ?? 2);
@@ -139,17 +145,22 @@ function descendants(pid) {
   return children.flatMap((c) => [c, ...descendants(c)]);
 }
 
-function pssMiB(pids) {
-  let kib = 0;
+/** PSS of the processes in MiB, by process name. */
+function pssByName(pids) {
+  const byName = new Map();
   for (const pid of pids) {
     try {
-      kib += Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+      const kib = Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]);
+      const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+      byName.set(name, (byName.get(name) ?? 0) + kib / 1024);
     } catch {
       // ended meanwhile
     }
   }
-  return kib / 1024;
+  return byName;
 }
+
+const pssMiB = (pids) => [...pssByName(pids).values()].reduce((sum, mib) => sum + mib, 0);
 
 // User and system CPU time of the processes, in clock ticks, by process name.
 function cpuTicks(pids) {
@@ -211,6 +222,7 @@ async function openThroughDriver(name, binary, args, home, url, sound) {
     },
     pids: () => descendants(driver.pid),
     pss: () => pssMiB(descendants(driver.pid)),
+    pssParts: () => pssByName(descendants(driver.pid)),
     async close() {
       await webdriver(port, "DELETE", `/session/${sessionId}`).catch(() => {});
       try { process.kill(-driver.pid, "SIGTERM"); } catch { /* gone */ }
@@ -287,6 +299,7 @@ async function openChromium(profile, sound) {
     run: (body, ...args) => page.evaluate(`(async (args) => { ${body} })(${JSON.stringify(args)})`),
     pids,
     pss: () => pssMiB(pids()),
+    pssParts: () => pssByName(pids()),
     describe: () => {
       const all = browserPid ? [Number(browserPid), ...descendants(Number(browserPid))] : [];
       const kept = new Set(pids());
@@ -306,7 +319,7 @@ const quantile = (xs, q) => {
 
 async function measure(browser, catalogue) {
   const figures = {
-    clickUncached: [], clickCached: [], gaps: [], pssPlaying: NaN, pss10: NaN, pss50: NaN, pssEnd: NaN,
+    clickUncached: [], clickCached: [], clickCachedBackToBack: [], gaps: [], pssPlaying: NaN, pss10: NaN, pss50: NaN, pssEnd: NaN,
     cpuPlaying: null, cpuPaused: null, advanced: 0, errors: [],
   };
   // The first script may meet the page between documents: ask again.
@@ -322,8 +335,13 @@ async function measure(browser, catalogue) {
   figures.cpuPaused = await cpuOver(browser, CPU_SECONDS / 2);
   await browser.run("window.__kavunPlayer.actions.setPlaying(true); return true;");
   await browser.run(INSTALL_PROBES);
-  for (const track of catalogue.fresh) figures.clickUncached.push(await browser.run(CLICK_TO_SOUND, [track]));
-  for (const track of catalogue.fresh) figures.clickCached.push(await browser.run(CLICK_TO_SOUND, [track]));
+  const clickAtRest = async (track) => {
+    await sleep(CLICK_REST_MS);
+    return browser.run(CLICK_TO_SOUND, [track]);
+  };
+  for (const track of catalogue.fresh) figures.clickUncached.push(await clickAtRest(track));
+  for (const track of catalogue.fresh) figures.clickCached.push(await clickAtRest(track));
+  for (const track of catalogue.fresh) figures.clickCachedBackToBack.push(await browser.run(CLICK_TO_SOUND, [track]));
 
   await browser.run(`window.__bench.gaps.length = 0; window.__kavunPlayer.actions.onPlayTracks(args[0], 0); return true;`, catalogue.feed);
   const started = Date.now();
@@ -336,10 +354,12 @@ async function measure(browser, catalogue) {
     if (figures.advanced === 10 || figures.advanced === 50) {
       await sleep(1000);
       figures[`pss${figures.advanced}`] = browser.pss();
+      if (figures.advanced === 50) figures.pssParts50 = browser.pssParts?.();
     }
   }
   await sleep(1000);
   figures.pssEnd = browser.pss();
+  figures.pssPartsEnd = browser.pssParts?.();
   const probes = await browser.run("return { gaps: window.__bench.gaps, errors: window.__bench.errors };");
   figures.gaps = probes.gaps.slice(0, 50);
   // BENCH_PLAYER_SHOW_GAPS=1 prints every gap measured, to see the spread behind the quantiles.
@@ -458,6 +478,7 @@ const growth = (f) => ((f.pssEnd - f.pss50) / f.pss50) * 100;
 const rows = [
   [`click to sound, uncached (median of ${CLICKS})`, (f) => ms(median(f.clickUncached))],
   [`click to sound, cached (median of ${CLICKS})`, (f) => ms(median(f.clickCached))],
+  ["  cached, clicked back to back", (f) => ms(median(f.clickCachedBackToBack))],
   ["ended to next sounding: p50", (f) => ms(quantile(f.gaps, 0.5))],
   ["ended to next sounding: p95", (f) => ms(quantile(f.gaps, 0.95))],
   ["ended to next sounding: max", (f) => ms(Math.max(...f.gaps))],
@@ -478,6 +499,10 @@ for (const [name, f] of results) {
   const top = (cpu) => cpu?.parts.map(([process, value]) => `${process} ${value.toFixed(0)} %`).join(", ") || "-";
   console.log(`${name}: CPU playing by process: ${top(f.cpuPlaying)}; paused: ${top(f.cpuPaused)}`);
   if (f.processes) console.log(`${name}: processes: ${f.processes}`);
+  if (f.pssParts50 && f.pssPartsEnd) {
+    const parts = [...f.pssPartsEnd].sort((a, b) => b[1] - a[1]);
+    console.log(`${name}: PSS by process, track 50 -> end: ${parts.map(([process, end]) => `${process} ${mib(f.pssParts50.get(process))} -> ${mib(end)}`).join(", ")}`);
+  }
   if (f.errors.length) console.log(`${name}: media errors ${f.errors.slice(0, 10).join(", ")}`);
 }
 
