@@ -210,16 +210,22 @@ export function createPlayerEngine(deps: EngineDeps) {
   /**
    * Holds the screen's redraws and the motion clock while a track starts, so the media
    * pipeline starts first (see screenGate); the answer, given the track just loaded, ends the
-   * hold once its element plays, fails or SCREEN_HOLD_MS passed, or at once when it holds none.
+   * hold once its element plays, fails or SCREEN_HOLD_MS passed. With no element starting, it
+   * ends the hold at once, unless the track's download has begun: the hold then lasts through
+   * the download (whose blob is held again as it starts) or until SCREEN_HOLD_MS passed.
    */
-  function holdScreen(): (trackId: string | undefined) => void {
+  function holdScreen(): (trackId: string | undefined, downloading?: boolean) => void {
     const releaseScreen = screen.hold(SCREEN_HOLD_MS);
     const releaseMotion = deps.holdMotion?.(SCREEN_HOLD_MS);
     const release = () => {
       releaseScreen();
       releaseMotion?.();
     };
-    return (trackId) => releaseWhenTakenUp(trackId === undefined ? null : output.startingElement(trackId), release);
+    return (trackId, downloading = false) => {
+      const element = trackId === undefined ? null : output.startingElement(trackId);
+      if (!element && downloading) return;
+      releaseWhenTakenUp(element, release);
+    };
   }
 
   function playTracks(tracks: Track[], startIndex: number, playlistId?: string, playlistName?: string) {
@@ -244,12 +250,15 @@ export function createPlayerEngine(deps: EngineDeps) {
 
   const actions: PlayerActions = {
     onPlayTracks(tracks, startIndex = 0, playlistId, playlistName) {
-      // A track in memory starts within this call: the new feed is drawn once it plays.
+      // A track in memory starts within this call, and a download it begins often ends within
+      // milliseconds (from this machine's services): the new feed is drawn once the track
+      // plays, or when the hold's limit passed, so the redraw delays neither the download's
+      // answer nor the pipeline's start.
       const screenWaitsFor = holdScreen();
       try {
         playTracks(tracks, startIndex, playlistId, playlistName);
       } finally {
-        screenWaitsFor(activeSlide()?.id);
+        screenWaitsFor(activeSlide()?.id, state().downloadProgress !== null);
       }
     },
 

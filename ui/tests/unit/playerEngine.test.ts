@@ -472,31 +472,57 @@ describe("the screen while a click starts a track", () => {
     const heard = screenWatch(s);
     s.actions.onPlayTracks([web("m")]); // its element never plays, and the page's clock stands still
     expect(heard.count).toBe(0);
-    s.actions.onPlayTracks([web("far")]);
+    s.actions.onPlayTracks([{ id: "yt", title: "Video", audioUrl: "yt:abc", youtubeId: "abc" }]);
     expect(heard.count).toBe(1);
-    expect(s.engine.screenStore.get().slides[0].id).toBe("far");
+    expect(s.engine.screenStore.get().slides[0].id).toBe("yt");
   });
 
-  it("hears at once of a click whose track must be downloaded, and of the download's end once the track plays", async () => {
+  /** Ends the body of a download the engine is reading and lets the blob reach the element. */
+  async function endDownload(s: Setup, url: string, { pushed = false } = {}) {
+    const body = s.net.body(url)!;
+    if (!pushed) body.push(100);
+    await vi.advanceTimersByTimeAsync(0);
+    body.end();
+    await vi.advanceTimersByTimeAsync(0);
+    for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+  }
+
+  it("hears of a click whose track downloads once the track plays", async () => {
     const s = setup();
     await settle();
     const heard = screenWatch(s);
     s.motion.length = 0;
     s.actions.onPlayTracks([web("far")]);
-    expect(heard.count).toBe(1);
-    expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`, "released"]);
+    expect(s.store.get().downloadProgress).toBe(0);
+    expect(heard.count).toBe(0);
+    expect(s.motion).toEqual([`held ${SCREEN_HOLD_MS}`]);
 
-    await settle();
-    const body = s.net.body(web("far").audioUrl)!;
-    body.push(100);
-    await settle();
-    const progress = () => s.engine.screenStore.get().downloadProgress;
-    const before = heard.count;
-    body.end();
-    await vi.advanceTimersByTimeAsync(0);
-    for (let i = 0; i < 5; i++) await new Promise((resolve) => setImmediate(resolve));
+    await endDownload(s, web("far").audioUrl);
     expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
-    expect(progress()).toBe(100);
+    expect(heard.count).toBe(0);
+    s.audio.dispatchEvent(new Event("playing"));
+    expect(heard.count).toBe(1);
+    expect(s.engine.screenStore.get().slides[0].id).toBe("far");
+    expect(s.motion.at(-1)).toBe("released");
+  });
+
+  it("shows a slow download's progress once the hold's limit passed, and its end once the track plays", async () => {
+    const s = setup();
+    await settle();
+    const heard = screenWatch(s);
+    s.actions.onPlayTracks([web("far")]);
+    await vi.advanceTimersByTimeAsync(SCREEN_HOLD_MS - 1);
+    expect(heard.count).toBe(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(heard.count).toBeGreaterThan(0);
+    expect(s.engine.screenStore.get().downloadProgress).toBe(0);
+    s.net.body(web("far").audioUrl)!.push(100); // progress is shown as it comes
+    await vi.advanceTimersByTimeAsync(0);
+
+    const before = heard.count;
+    await endDownload(s, web("far").audioUrl, { pushed: true });
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(s.engine.screenStore.get().downloadProgress).toBe(100);
     expect(heard.count).toBe(before);
     s.audio.dispatchEvent(new Event("playing"));
     expect(heard.count).toBe(before + 1);
