@@ -34,11 +34,17 @@ function samplePixels(image: HTMLImageElement): Uint8ClampedArray {
 }
 
 async function computeCoverTheme(url: string): Promise<number | null> {
+  let image: HTMLImageElement | null = null;
   try {
-    return coverThemeFromPixels(samplePixels(await loadImage(url)));
+    image = await loadImage(url);
+    return coverThemeFromPixels(samplePixels(image));
   } catch {
     // Unloadable image or a tainted canvas: the card keeps its hash theme.
     return null;
+  } finally {
+    // Only the small sample is needed. The element would keep the decoded picture (a few
+    // hundred KB a cover) until the script engine collects it, which can take many tracks.
+    image?.removeAttribute("src");
   }
 }
 
