@@ -13,7 +13,8 @@ function loadingImages(outcome: "load" | "error") {
         get: () => image.getAttribute("src") ?? "",
         set(value: string) {
           setSrc.call(image, value);
-          setTimeout(() => (outcome === "load" ? image.onload : image.onerror)?.(new Event(outcome)), 0);
+          const settle = outcome === "load" ? image.onload : image.onerror;
+          setTimeout(() => settle?.call(image, new Event(outcome)), 0);
         },
       });
       made.push(image);
