@@ -20,13 +20,14 @@ export function createFeedTracking(options: FeedTrackingOptions) {
   let resizeObserver: ResizeObserver | null = null;
   const slides = new Map<number, HTMLElement>();
   let suspended = false;
-  const timers = new Set<ReturnType<typeof setTimeout>>();
+  type Timer = ReturnType<typeof setTimeout>;
+  const timers = new Set<Timer>();
   // The one pending end of a suspension: a newer programmatic scroll replaces it, so tracking
   // resumes after the last of overlapping scrolls, never after the first.
-  let resumeTimer: ReturnType<typeof setTimeout> | null = null;
+  let resumeTimer: Timer | null = null;
   // The second scroll to the top of a new feed: any later scroll replaces it, so a move made
   // right after the feed appeared is never thrown back to the first slide.
-  let topAgainTimer: ReturnType<typeof setTimeout> | null = null;
+  let topAgainTimer: Timer | null = null;
 
   function report(entries: IntersectionObserverEntry[]) {
     if (suspended) return;
@@ -75,29 +76,38 @@ export function createFeedTracking(options: FeedTrackingOptions) {
     }
   }
 
+  /** Runs `work` after `ms`, unless the tracking is disposed first. */
+  function pending(ms: number, work: () => void): Timer {
+    const timer = setTimeout(() => {
+      timers.delete(timer);
+      work();
+    }, ms);
+    timers.add(timer);
+    return timer;
+  }
+
+  /** Calls off a pending timer; answers the empty slot. */
+  function callOff(timer: Timer | null): null {
+    if (timer) {
+      clearTimeout(timer);
+      timers.delete(timer);
+    }
+    return null;
+  }
+
   function cancelTopAgain() {
-    if (!topAgainTimer) return;
-    clearTimeout(topAgainTimer);
-    timers.delete(topAgainTimer);
-    topAgainTimer = null;
+    topAgainTimer = callOff(topAgainTimer);
   }
 
   function suspendFor(ms: number | null) {
     suspended = true;
-    if (resumeTimer) {
-      clearTimeout(resumeTimer);
-      timers.delete(resumeTimer);
-      resumeTimer = null;
-    }
+    resumeTimer = callOff(resumeTimer);
     if (ms === null) return;
-    const timer = setTimeout(() => {
-      timers.delete(timer);
-      if (resumeTimer === timer) resumeTimer = null;
+    resumeTimer = pending(ms, () => {
+      resumeTimer = null;
       suspended = false;
       options.onResumed?.(visibleNow());
-    }, ms);
-    timers.add(timer);
-    resumeTimer = timer;
+    });
   }
 
   function scrollTo(index: number, behavior: ScrollBehavior) {
@@ -169,13 +179,10 @@ export function createFeedTracking(options: FeedTrackingOptions) {
       cancelTopAgain();
       suspendFor(firstMs + thenMs);
       scrollTo(0, "instant");
-      const timer = setTimeout(() => {
-        timers.delete(timer);
+      topAgainTimer = pending(firstMs, () => {
         topAgainTimer = null;
         scrollTo(0, "instant");
-      }, firstMs);
-      timers.add(timer);
-      topAgainTimer = timer;
+      });
     },
 
     scrollByPages(pages: number) {
