@@ -53,18 +53,24 @@ export function Record({
       className="relative flex items-center justify-center rounded-full shadow-2xl"
       style={{ width: diameter, height: diameter }}
     >
-      {/* Only the disc turns: its shadow stays put below it, so a turn repaints just the disc. */}
+      {/* Only the picture turns. The grooves, the rim and the centre are circles about the
+          turning point, so they are drawn still above it: a turned circle looks the same, and
+          the web view draws a turned border far more slowly than a still one. */}
       <div
         ref={disc}
-        className="relative flex size-full items-center justify-center overflow-hidden rounded-full"
+        data-testid="record-disc"
+        className="absolute inset-0 rounded-full"
         style={{
           willChange: spinning ? "transform" : undefined,
           background: thumbnailUrl
             ? `center / cover no-repeat url(${JSON.stringify(thumbnailUrl)})`
             : "radial-gradient(circle at 35% 35%, #2d2d2d, #111)",
-          border: "3px solid rgba(255,255,255,0.08)",
           animation: spinning ? "vinylSpin 10s linear infinite" : undefined,
         }}
+      />
+      <div
+        className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-full"
+        style={{ border: "3px solid rgba(255,255,255,0.08)" }}
       >
         {GROOVES.map((size) => (
           <div key={size} className="absolute rounded-full border border-white/[0.06]" style={{ width: size, height: size }} />

@@ -117,6 +117,17 @@ describe("player layout", () => {
     expect(store.get().volume).toBe(0);
   });
 
+  it("turns only the record's picture, under a still rim, grooves and centre", () => {
+    renderPlayer({ slides: [slide("1", { thumbnailUrl: "https://media.test/1.jpg" })], playing: true });
+    const record = within(activeCard()).getByTestId("record");
+    const disc = within(record).getByTestId("record-disc");
+    expect(disc.style.animation).toContain("vinylSpin");
+    expect(disc.style.background).toContain("https://media.test/1.jpg");
+    // A turned circle looks the same, and a still one is far cheaper to draw at every frame.
+    expect(disc.children).toHaveLength(0);
+    expect(record.querySelectorAll(".rounded-full.border").length).toBe(7);
+  });
+
   it("shows the download, then the check mark, then the seek bar and time", () => {
     const { store } = renderPlayer({ slides: [slide("1")], downloadProgress: 0 });
     const card = activeCard();
