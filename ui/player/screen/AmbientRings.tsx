@@ -4,9 +4,13 @@ import { usePacedMotion } from "./pacedMotion";
 
 const RING_ALPHAS = ["25", "15", "08"];
 
+// The rings grow by 4 % over more than a second, under a pixel per tick, yet each move
+// repaints all the card they span: they move on every third tick of the motion clock.
+const RING_TICKS = 3;
+
 export function AmbientRings({ accent, playing }: { accent: string; playing: boolean }) {
   const rings = useRef<HTMLDivElement>(null);
-  usePacedMotion(rings, playing);
+  usePacedMotion(rings, playing, { everyTicks: RING_TICKS });
   return (
     <div ref={rings} className="pointer-events-none absolute inset-0" aria-hidden>
       {RING_ALPHAS.map((alpha, n) => {

@@ -1,4 +1,4 @@
-import type { CSSProperties } from "react";
+import { useRef, type CSSProperties } from "react";
 import { Menu } from "lucide-react";
 import { useLanguage } from "../../shared/language/languageContext";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
@@ -17,6 +17,7 @@ import { SoundBars } from "./SoundBars";
 import { PLAYER_TEXT } from "./texts";
 import { TrackInfo } from "./TrackInfo";
 import { useCoverTheme } from "./useCoverTheme";
+import { useThemeBackdrop } from "./useThemeBackdrop";
 import { usePop } from "./usePop";
 import { isLibraryOverlay } from "./panelLayout";
 import type { SizeClass } from "./windowSize";
@@ -97,10 +98,14 @@ export function Card({ index, size }: { index: number; size: SizeClass }) {
   const activePlaying = usePlayerState((s) => s.activeIndex === index && s.playing);
   const playlistName = usePlayerState((s) => s.playlistName);
   const coverTheme = useCoverTheme(slide?.thumbnailUrl, isActive);
-  if (!slide) return null;
+  const kind = slide ? slideKind(slide) : null;
+  const theme = slide ? CARD_THEMES[cardThemeIndex(slide, isActive, coverTheme)] : null;
+  // Only the active card moves, so only its theme is worth a canvas of its own.
+  const paintsBackdrop = isActive && kind !== null && !hasBlackBackdrop(kind);
+  const backdrop = useRef<HTMLCanvasElement>(null);
+  const backdropShown = useThemeBackdrop(backdrop, paintsBackdrop ? theme : null);
+  if (!slide || !kind || !theme) return null;
 
-  const kind = slideKind(slide);
-  const theme = CARD_THEMES[cardThemeIndex(slide, isActive, coverTheme)];
   const accent = theme.accent;
   const meta = channelMeta(slide.channelSlug, playlistName);
   const stripHeight = size === "narrow" ? 80 : 120;
@@ -113,9 +118,12 @@ export function Card({ index, size }: { index: number; size: SizeClass }) {
       className={`relative shrink-0 overflow-hidden ${narrow ? "" : "shadow-[0_30px_80px_rgba(0,0,0,0.65)]"}`}
       style={{
         ...cardBox(size),
-        background: isActive && hasBlackBackdrop(kind) ? "#000000" : themeBackground(theme),
+        background: isActive && hasBlackBackdrop(kind) ? "#000000" : backdropShown ? theme.stops[1] : themeBackground(theme),
       }}
     >
+      {paintsBackdrop && (
+        <canvas ref={backdrop} data-testid="card-backdrop" className="pointer-events-none absolute inset-0 size-full" aria-hidden />
+      )}
       {isActive && <AmbientRings accent={accent} playing={activePlaying} />}
       {isLibraryOverlay(size) && <MenuButton />}
       <ChannelBadge channelSlug={slide.channelSlug} meta={meta} accent={accent} />

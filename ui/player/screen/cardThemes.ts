@@ -39,10 +39,13 @@ export const CARD_THEMES: readonly CardTheme[] = [
   theme("#475569", [20, 18], "rgba(71,85,105,0.4)", [80, 76], "rgba(79,70,229,0.16)", 44, ["#070b12", "#111927", "#060a10"]),
 ];
 
+/** Where the first glow has faded out, in % of its ellipse. */
+export const FIRST_GLOW_END = 42;
+
 /** The CSS background of a theme: two glows over a diagonal gradient. */
 export function themeBackground({ glow1, glow2, stops }: CardTheme): string {
   return [
-    `radial-gradient(ellipse at ${glow1.x}% ${glow1.y}%, ${glow1.color}, transparent 42%)`,
+    `radial-gradient(ellipse at ${glow1.x}% ${glow1.y}%, ${glow1.color}, transparent ${FIRST_GLOW_END}%)`,
     `radial-gradient(ellipse at ${glow2.x}% ${glow2.y}%, ${glow2.color}, transparent ${glow2.end}%)`,
     `linear-gradient(145deg, ${stops[0]} 0%, ${stops[1]} 52%, ${stops[2]} 100%)`,
   ].join(", ");

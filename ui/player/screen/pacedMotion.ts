@@ -27,19 +27,31 @@ export function moveToClock(root: Animated, starts: WeakMap<Animation, number>, 
   }
 }
 
+export interface PacedMotionOptions {
+  /** Moves on one tick in this many (1: every tick), for slow motion over a large area. */
+  everyTicks?: number;
+  pacer?: FramePacer;
+}
+
 /** Drives `root`'s endless animations from the motion clock while `moving`. */
-export function usePacedMotion(root: RefObject<Element | null>, moving: boolean, pacer: FramePacer = pageFramePacer()): void {
+export function usePacedMotion(
+  root: RefObject<Element | null>,
+  moving: boolean,
+  { everyTicks = 1, pacer = pageFramePacer() }: PacedMotionOptions = {},
+): void {
   useLayoutEffect(() => {
     const element = root.current;
     if (!moving || !element || typeof element.getAnimations !== "function") return;
     const starts = new WeakMap<Animation, number>();
     let cancel = () => {};
+    let ticks = 0;
     const step = (now: number) => {
-      moveToClock(element, starts, now);
+      if (ticks % everyTicks === 0) moveToClock(element, starts, now);
+      ticks += 1;
       cancel = pacer.next(step);
     };
     // Paused at once, before the first frame is drawn; moved from the next tick on.
     step(performance.now());
     return () => cancel();
-  }, [root, moving, pacer]);
+  }, [root, moving, everyTicks, pacer]);
 }

@@ -1,8 +1,9 @@
 // The page's motion clock: every mover on the same ticks, no timer while nothing waits or the
 // page is hidden; endless CSS animations held on that clock.
+import { renderHook } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { createFramePacer, MOTION_FPS } from "../../shared/framePacer";
-import { moveToClock } from "../../player/screen/pacedMotion";
+import { moveToClock, usePacedMotion } from "../../player/screen/pacedMotion";
 
 function fakePage() {
   let clock = 0;
@@ -168,5 +169,28 @@ describe("endless animations on the motion clock", () => {
     moveToClock(later, starts, 2000);
     expect(turn.currentTime).toBe(1120);
     expect(ring).toMatchObject({ paused: true, currentTime: 0 });
+  });
+
+  it("moves a slow mover on one tick in `everyTicks`, to where the clock is at that tick", () => {
+    const page = fakePage();
+    const moves: number[] = [];
+    const pulse = fakeAnimation(0, Infinity);
+    const tracked = new Proxy(pulse, {
+      set(target, key, value) {
+        if (key === "currentTime") moves.push(value as number);
+        return Reflect.set(target, key, value);
+      },
+    });
+    const rings = { current: { getAnimations: () => [tracked] as unknown as Animation[] } as unknown as Element };
+    const { unmount } = renderHook(() => usePacedMotion(rings, true, { everyTicks: 3, pacer: page.pacer }));
+    const start = moves.length;
+    page.advance(1000);
+    // 24 ticks in the second: a move on every third, each to the clock's time since the start.
+    expect(moves.length - start).toBe(MOTION_FPS / 3);
+    const steps = moves.slice(start).map((t, i, all) => (i === 0 ? t : t - all[i - 1]));
+    for (const step of steps.slice(1)) expect(step).toBeCloseTo(3000 / MOTION_FPS, 0);
+    unmount();
+    page.advance(1000);
+    expect(page.timers.size).toBe(0);
   });
 });

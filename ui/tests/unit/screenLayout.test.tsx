@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { act, fireEvent, screen, within } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { PlayerContext } from "../../player/engine/PlayerContext";
 import { createStore } from "../../shared/store";
 import { initialPlayerState, type PlayerStore } from "../../player/engine/store";
@@ -126,6 +126,38 @@ describe("player layout", () => {
     // A turned circle looks the same, and a still one is far cheaper to draw at every frame.
     expect(disc.children).toHaveLength(0);
     expect(record.querySelectorAll(".rounded-full.border").length).toBe(7);
+  });
+
+  it("draws the active card's theme once on a canvas in place of its gradients", () => {
+    const fills: string[] = [];
+    const gradient = { addColorStop: () => {} };
+    const painter = {
+      setTransform: () => {}, save: () => {}, restore: () => {}, translate: () => {}, scale: () => {},
+      createLinearGradient: () => gradient,
+      createRadialGradient: () => gradient,
+      fillRect: (...rect: number[]) => fills.push(rect.map(Math.round).join(",")),
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(painter as unknown as CanvasRenderingContext2D);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(390);
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(708);
+    try {
+      renderPlayer({ slides: [slide("1"), slide("2")] });
+      const [active, next] = screen.getAllByTestId("player-card");
+      expect(within(active).getByTestId("card-backdrop")).toBeTruthy();
+      // The diagonal over the whole card, then the two glows.
+      expect(fills).toHaveLength(3);
+      expect(fills[0]).toBe("0,0,390,708");
+      expect(active.style.background).not.toContain("gradient");
+      expect(within(next).queryByTestId("card-backdrop")).toBeNull();
+      expect(next.style.background).toContain("gradient");
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  it("keeps the card's gradients where its canvas cannot draw", () => {
+    renderPlayer({ slides: [slide("1")] });
+    expect(activeCard().style.background).toContain("gradient");
   });
 
   it("shows the download, then the check mark, then the seek bar and time", () => {

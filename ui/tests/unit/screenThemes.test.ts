@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ACCENTS } from "../../shared/theme/accents";
 import { CARD_THEMES, cardThemeIndex, hashTheme, themeBackground } from "../../player/screen/cardThemes";
 import { coverThemeFromPixels, hueOf, nearestAnchorTheme } from "../../player/screen/coverTheme";
+import { fadedOut, farthestCornerEllipse, linearGradientEnds } from "../../player/screen/themeBackdrop";
 
 describe("card themes", () => {
   it("has twelve themes whose accents follow the accent table", () => {
@@ -33,6 +34,51 @@ describe("card themes", () => {
     expect(cardThemeIndex(track, true, 3)).toBe(3);
     expect(cardThemeIndex(track, false, 3)).toBe(9);
     expect(cardThemeIndex(track, true, null)).toBe(9);
+  });
+});
+
+// The canvas copy of a theme must land where the browser draws the CSS gradients.
+describe("a theme drawn on a canvas", () => {
+  it.each([
+    [180, 100, 200, { x: 50, y: 0 }, { x: 50, y: 200 }],
+    [90, 100, 200, { x: 0, y: 100 }, { x: 100, y: 100 }],
+    [0, 100, 200, { x: 50, y: 200 }, { x: 50, y: 0 }],
+  ])("a %i° gradient on %i × %i runs from %o to %o", (angle, width, height, from, to) => {
+    const ends = linearGradientEnds(angle, width, height);
+    expect(ends.from.x).toBeCloseTo(from.x);
+    expect(ends.from.y).toBeCloseTo(from.y);
+    expect(ends.to.x).toBeCloseTo(to.x);
+    expect(ends.to.y).toBeCloseTo(to.y);
+  });
+
+  it.each([145, 30, 250])("a %i° gradient starts and ends on the lines through opposite corners", (angle) => {
+    const [width, height] = [390, 708];
+    const { from, to } = linearGradientEnds(angle, width, height);
+    const along = (p: { x: number; y: number }) => ((p.x - from.x) * (to.x - from.x) + (p.y - from.y) * (to.y - from.y)) / ((to.x - from.x) ** 2 + (to.y - from.y) ** 2);
+    const corners = [{ x: 0, y: 0 }, { x: width, y: 0 }, { x: 0, y: height }, { x: width, y: height }].map(along);
+    expect(Math.min(...corners)).toBeCloseTo(0);
+    expect(Math.max(...corners)).toBeCloseTo(1);
+  });
+
+  it.each([
+    [18, 16, 390, 708],
+    [84, 78, 390, 708],
+    [50, 50, 200, 100],
+  ])("a glow at %i%% %i%% on %i × %i ends on an ellipse through the farthest corner", (x, y, width, height) => {
+    const { cx, cy, rx, ry } = farthestCornerEllipse(x, y, width, height);
+    const far = { x: Math.max(cx, width - cx), y: Math.max(cy, height - cy) };
+    expect((far.x / rx) ** 2 + (far.y / ry) ** 2).toBeCloseTo(1);
+    expect(rx / ry).toBeCloseTo(far.x / far.y);
+  });
+
+  it.each([
+    ["rgba(79,70,229,0.34)", "rgba(79,70,229,0)"],
+    ["rgb(8, 145, 178)", "rgba(8,145,178,0)"],
+    ["#101935", "#10193500"],
+    ["#10193580", "#10193500"],
+    ["red", "transparent"],
+  ])("%s fades out to %s", (color, faded) => {
+    expect(fadedOut(color)).toBe(faded);
   });
 });
 
