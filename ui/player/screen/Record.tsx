@@ -56,18 +56,22 @@ export function Record({
       {/* Only the picture turns. The grooves, the rim and the centre are circles about the
           turning point, so they are drawn still above it: a turned circle looks the same, and
           the web view draws a turned border far more slowly than a still one. */}
-      <div
-        ref={disc}
-        data-testid="record-disc"
-        className="absolute inset-0 rounded-full"
-        style={{
-          willChange: spinning ? "transform" : undefined,
-          background: thumbnailUrl
-            ? `center / cover no-repeat url(${JSON.stringify(thumbnailUrl)})`
-            : "radial-gradient(circle at 35% 35%, #2d2d2d, #111)",
-          animation: spinning ? "vinylSpin 10s linear infinite" : undefined,
-        }}
-      />
+      {/* The still square around the picture bounds what its turn repaints: a turned square
+          would otherwise repaint up to twice its own area. */}
+      <div className="absolute inset-0 overflow-hidden">
+        <div
+          ref={disc}
+          data-testid="record-disc"
+          className="absolute inset-0 rounded-full"
+          style={{
+            willChange: spinning ? "transform" : undefined,
+            background: thumbnailUrl
+              ? `center / cover no-repeat url(${JSON.stringify(thumbnailUrl)})`
+              : "radial-gradient(circle at 35% 35%, #2d2d2d, #111)",
+            animation: spinning ? "vinylSpin 10s linear infinite" : undefined,
+          }}
+        />
+      </div>
       <div
         className="pointer-events-none absolute inset-0 flex items-center justify-center rounded-full"
         style={{ border: "3px solid rgba(255,255,255,0.08)" }}

@@ -125,6 +125,9 @@ describe("player layout", () => {
     expect(disc.style.background).toContain("https://media.test/1.jpg");
     // A turned circle looks the same, and a still one is far cheaper to draw at every frame.
     expect(disc.children).toHaveLength(0);
+    // A still square clips the turning picture, so a turn repaints no more than that square.
+    expect(disc.parentElement!.className).toContain("overflow-hidden");
+    expect(disc.parentElement!.style.animation).toBe("");
     expect(record.querySelectorAll(".rounded-full.border").length).toBe(7);
   });
 
