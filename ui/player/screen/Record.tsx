@@ -55,9 +55,9 @@ export function Record({
     >
       {/* Only the picture turns. The grooves, the rim and the centre are circles about the
           turning point, so they are drawn still above it: a turned circle looks the same, and
-          the web view draws a turned border far more slowly than a still one. */}
-      {/* The still square around the picture bounds what its turn repaints: a turned square
-          would otherwise repaint up to twice its own area. */}
+          the web view draws a turned border far more slowly than a still one. The still square
+          around the picture bounds what a turn repaints, which for a turned square would reach
+          up to twice its area. */}
       <div className="absolute inset-0 overflow-hidden">
         <div
           ref={disc}
