@@ -60,10 +60,6 @@ export function useThemeBackdrop(canvas: RefObject<HTMLCanvasElement | null>, th
     return () => {
       clearTimeout(first);
       observer?.disconnect();
-      // The canvas's pixels (about 1 MiB) are let go now, not when the script engine collects
-      // the element: a card stops being active at every track change.
-      element.width = 0;
-      element.height = 0;
       setPainted(null);
     };
   }, [canvas, theme]);

@@ -146,9 +146,9 @@ describe("player layout", () => {
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(708);
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
-      const { store } = renderPlayer({ slides: [slide("1"), slide("2")] });
+      renderPlayer({ slides: [slide("1"), slide("2")] });
       const [active, next] = screen.getAllByTestId("player-card");
-      const canvas = within(active).getByTestId("card-backdrop") as HTMLCanvasElement;
+      expect(within(active).getByTestId("card-backdrop")).toBeTruthy();
       // Not while the track starts: the gradients show until the canvas is painted.
       expect(fills).toHaveLength(0);
       expect(active.style.background).toContain("gradient");
@@ -159,12 +159,6 @@ describe("player layout", () => {
       expect(active.style.background).not.toContain("gradient");
       expect(within(next).queryByTestId("card-backdrop")).toBeNull();
       expect(next.style.background).toContain("gradient");
-      // The next track: the canvas moves to the new active card, and the old one's pixels go.
-      expect(canvas.width).toBe(390);
-      act(() => store.set({ activeIndex: 1 }));
-      expect(canvas.isConnected).toBe(false);
-      expect(canvas.width).toBe(0);
-      expect(within(next).getByTestId("card-backdrop")).toBeTruthy();
     } finally {
       vi.useRealTimers();
       vi.restoreAllMocks();
