@@ -1,4 +1,4 @@
-// Keeps a card's backdrop canvas painted with its theme: shortly after it appears or the theme
+// Keeps a card's backdrop canvas painted with its theme: once when it appears or the theme
 // changes, and again when its size changes. Answers whether the canvas shows the theme, so the
 // card can drop its own gradients (which the web view would otherwise still work out under the
 // canvas at every repaint).
@@ -32,13 +32,6 @@ function paintCanvas(canvas: HTMLCanvasElement, theme: CardTheme): boolean {
   return true;
 }
 
-/**
- * How long a card is active before its canvas is painted. A card becomes active as its track
- * starts and the feed scrolls to it; painting the canvas takes a few milliseconds of the page's
- * thread, which the start and the scroll need more. Until then the CSS gradients show the same.
- */
-export const BACKDROP_DELAY_MS = 400;
-
 /** Paints `theme` on `canvas` while `theme` is given; true once the canvas shows it. */
 export function useThemeBackdrop(canvas: RefObject<HTMLCanvasElement | null>, theme: CardTheme | null): boolean {
   const [painted, setPainted] = useState<CardTheme | null>(null);
@@ -52,13 +45,10 @@ export function useThemeBackdrop(canvas: RefObject<HTMLCanvasElement | null>, th
       size = next;
       setPainted(paintCanvas(element, theme) ? theme : null);
     };
+    paint();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(paint) : null;
-    const first = setTimeout(() => {
-      paint();
-      observer?.observe(element);
-    }, BACKDROP_DELAY_MS);
+    observer?.observe(element);
     return () => {
-      clearTimeout(first);
       observer?.disconnect();
       setPainted(null);
     };

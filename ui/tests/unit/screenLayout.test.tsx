@@ -7,7 +7,6 @@ import { initialPlayerState, type PlayerStore } from "../../player/engine/store"
 import type { PlayerActions, PlayerState, Slide } from "../../player/engine/types";
 import { PlayerLayout } from "../../player/screen/PlayerLayout";
 import { LocalVideoLayer } from "../../player/engine/LocalVideoLayer";
-import { BACKDROP_DELAY_MS } from "../../player/screen/useThemeBackdrop";
 import { renderWithShell } from "../support/renderShell";
 
 const ACTION_NAMES: (keyof PlayerActions)[] = [
@@ -144,15 +143,10 @@ describe("player layout", () => {
     vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(painter as unknown as CanvasRenderingContext2D);
     vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(390);
     vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(708);
-    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
       renderPlayer({ slides: [slide("1"), slide("2")] });
       const [active, next] = screen.getAllByTestId("player-card");
       expect(within(active).getByTestId("card-backdrop")).toBeTruthy();
-      // Not while the track starts: the gradients show until the canvas is painted.
-      expect(fills).toHaveLength(0);
-      expect(active.style.background).toContain("gradient");
-      act(() => vi.advanceTimersByTime(BACKDROP_DELAY_MS));
       // The diagonal over the whole card, then the two glows.
       expect(fills).toHaveLength(3);
       expect(fills[0]).toBe("0,0,390,708");
@@ -160,7 +154,6 @@ describe("player layout", () => {
       expect(within(next).queryByTestId("card-backdrop")).toBeNull();
       expect(next.style.background).toContain("gradient");
     } finally {
-      vi.useRealTimers();
       vi.restoreAllMocks();
     }
   });
