@@ -376,6 +376,7 @@ Status<> GtkShell::create_main_window() {
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* shell = static_cast<GtkShell*>(self);
+                     shell->page_watch_.reset();
                      shell->window_ = nullptr;
                      shell->view_ = nullptr;
                      gtk_main_quit();
@@ -406,6 +407,7 @@ Status<> GtkShell::create_main_window() {
   }
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  page_watch_ = std::make_unique<PageWatch>(view_);
   return Done{};
 }
 

@@ -3,8 +3,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 
+#include "platform/linux/page_watch.hpp"
 #include "platform/shell.hpp"
 
 namespace kavun::platform::linux_shell {
@@ -62,6 +64,8 @@ class GtkShell final : public Shell {
   GtkApplication* application_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
+  // Restarts the page when it stops answering or its web process ends; lives with view_.
+  std::unique_ptr<PageWatch> page_watch_;
   PointerPress last_press_;
   std::optional<std::string> setup_error_;
   int exit_code_ = 0;

@@ -125,5 +125,32 @@ TEST_F(AppWindowTest, PageLoadsUnderItsPolicyAndTalksToTheHost) {
   EXPECT_TRUE(second.running()) << "the second instance ended: " << read_file(second_log);
 }
 
+// A page whose main thread locks up for good (as the web view's media pipeline can make it) is
+// restarted by the host: the window comes back to a fresh page instead of staying dead.
+TEST_F(AppWindowTest, APageThatStopsAnsweringIsLoadedAgain) {
+  const auto log = home_.path() / "driver.log";
+  WebDriverSession session(kProgram, environment(), log);
+  const std::string ready =
+      "return document.readyState === 'complete' && document.getElementById('root') !== null && "
+      "document.getElementById('root').children.length > 0;";
+  ASSERT_TRUE(session.wait_until(ready, 30s));
+  session.execute("setTimeout(() => { for (;;) {} }, 100); return 0;");
+
+  // The driver is left alone while the page is locked (a script call would wait for it), and
+  // it ends its session once the page's process has gone; the program's log shows the restart
+  // and the fresh page's first line.
+  const auto restarted = [&] {
+    const std::string text = read_file(log);
+    const auto restart = text.find("loading the page again");
+    return restart != std::string::npos &&
+           text.find("desktop runtime active", restart) != std::string::npos;
+  };
+  const auto limit = std::chrono::steady_clock::now() + 60s;
+  while (!restarted() && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(250ms);
+  ASSERT_TRUE(restarted()) << "the page was not restarted: " << read_file(log);
+  EXPECT_NE(read_file(log).find("The page has not answered"), std::string::npos) << read_file(log);
+}
+
 }  // namespace
 }  // namespace kavun::testing
