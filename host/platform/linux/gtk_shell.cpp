@@ -8,15 +8,12 @@
 #include "common/url_origin.hpp"
 #include "platform/linux/body_stream.hpp"
 #include "platform/linux/compositing.hpp"
-#include "platform/linux/media_engine.hpp"
 #include "platform/linux/port_listener.hpp"
 #include "platform/linux/web_context_memory.hpp"
 
 namespace kavun::platform {
 
 Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options) {
-  // Before GTK starts its threads: the environment is not safe to change once they run.
-  linux_shell::apply_media_engine_settings();
   if (!gtk_init_check(&argc, &argv)) return fail("cannot open the display");
   return std::unique_ptr<Shell>(std::make_unique<linux_shell::GtkShell>(options));
 }
