@@ -41,13 +41,16 @@ export const CARD_THEMES: readonly CardTheme[] = [
 
 /** Where the first glow has faded out, in % of its ellipse. */
 export const FIRST_GLOW_END = 42;
+/** The diagonal's angle, and where its middle stop sits in % of its length. */
+export const DIAGONAL_ANGLE = 145;
+export const DIAGONAL_MIDDLE = 52;
 
 /** The CSS background of a theme: two glows over a diagonal gradient. */
 export function themeBackground({ glow1, glow2, stops }: CardTheme): string {
   return [
     `radial-gradient(ellipse at ${glow1.x}% ${glow1.y}%, ${glow1.color}, transparent ${FIRST_GLOW_END}%)`,
     `radial-gradient(ellipse at ${glow2.x}% ${glow2.y}%, ${glow2.color}, transparent ${glow2.end}%)`,
-    `linear-gradient(145deg, ${stops[0]} 0%, ${stops[1]} 52%, ${stops[2]} 100%)`,
+    `linear-gradient(${DIAGONAL_ANGLE}deg, ${stops[0]} 0%, ${stops[1]} ${DIAGONAL_MIDDLE}%, ${stops[2]} 100%)`,
   ].join(", ");
 }
 

@@ -5,7 +5,7 @@
 // clock, and without a graphics card the web view repaints everything under them each time.
 // Three CSS gradients are worked out again pixel by pixel at every such repaint; a canvas
 // drawn once is only copied.
-import { FIRST_GLOW_END, type CardTheme } from "./cardThemes";
+import { DIAGONAL_ANGLE, DIAGONAL_MIDDLE, FIRST_GLOW_END, type CardTheme } from "./cardThemes";
 
 export interface Point {
   x: number;
@@ -77,10 +77,10 @@ function paintGlow(
 
 /** Paints `theme` over a `width` × `height` area, in CSS pixels of the painter's scale. */
 export function paintThemeBackdrop(painter: CanvasRenderingContext2D, theme: CardTheme, width: number, height: number): void {
-  const { from, to } = linearGradientEnds(145, width, height);
+  const { from, to } = linearGradientEnds(DIAGONAL_ANGLE, width, height);
   const diagonal = painter.createLinearGradient(from.x, from.y, to.x, to.y);
   diagonal.addColorStop(0, theme.stops[0]);
-  diagonal.addColorStop(0.52, theme.stops[1]);
+  diagonal.addColorStop(DIAGONAL_MIDDLE / 100, theme.stops[1]);
   diagonal.addColorStop(1, theme.stops[2]);
   painter.fillStyle = diagonal;
   painter.fillRect(0, 0, width, height);

@@ -14,19 +14,14 @@ function contextOf(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
   }
 }
 
-/** Paints `theme` over the whole canvas at the screen's pixel density; false when the canvas cannot draw. */
-function paintCanvas(canvas: HTMLCanvasElement, theme: CardTheme): boolean {
-  const width = canvas.clientWidth;
-  const height = canvas.clientHeight;
+/** Paints `theme` over the whole canvas, `width` × `height` CSS pixels at `density`; false when the canvas cannot draw. */
+function paintCanvas(canvas: HTMLCanvasElement, theme: CardTheme, width: number, height: number, density: number): boolean {
   if (width <= 0 || height <= 0) return false;
-  const density = window.devicePixelRatio || 1;
-  const pixelWidth = Math.round(width * density);
-  const pixelHeight = Math.round(height * density);
   const painter = contextOf(canvas);
   if (!painter) return false;
   // Setting a canvas's size clears it, even to the same size.
-  canvas.width = pixelWidth;
-  canvas.height = pixelHeight;
+  canvas.width = Math.round(width * density);
+  canvas.height = Math.round(height * density);
   painter.setTransform(density, 0, 0, density, 0, 0);
   paintThemeBackdrop(painter, theme, width, height);
   return true;
@@ -40,10 +35,13 @@ export function useThemeBackdrop(canvas: RefObject<HTMLCanvasElement | null>, th
     if (!theme || !element) return;
     let size = "";
     const paint = () => {
-      const next = `${element.clientWidth}x${element.clientHeight}@${window.devicePixelRatio || 1}`;
+      const width = element.clientWidth;
+      const height = element.clientHeight;
+      const density = window.devicePixelRatio || 1;
+      const next = `${width}x${height}@${density}`;
       if (next === size) return;
       size = next;
-      setPainted(paintCanvas(element, theme) ? theme : null);
+      setPainted(paintCanvas(element, theme, width, height, density) ? theme : null);
     };
     paint();
     const observer = typeof ResizeObserver === "function" ? new ResizeObserver(paint) : null;
