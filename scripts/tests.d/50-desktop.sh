@@ -144,9 +144,11 @@ window_class=""
 for _ in $(seq 1 120); do
   kill -0 "$program_pid" 2>/dev/null || break
   for id in $(xwininfo -root -children 2>/dev/null | awk '/^ +0x/ {print $1}'); do
-    owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p')
+    # A window listed a moment ago may be gone already (the program's start makes short-lived
+    # ones): xprop then fails, and that window is simply not the one looked for.
+    owner=$(xprop -id "$id" _NET_WM_PID 2>/dev/null | sed -n 's/^_NET_WM_PID(CARDINAL) = //p') || continue
     [ "$owner" = "$program_pid" ] || continue
-    class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p')
+    class=$(xprop -id "$id" WM_CLASS 2>/dev/null | sed -n 's/^WM_CLASS(STRING) = //p') || continue
     if [ -n "$class" ]; then window_class=$class; fi
   done
   [ -n "$window_class" ] && break
