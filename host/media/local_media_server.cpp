@@ -4,14 +4,22 @@
 #include "media/media_secret.hpp"
 
 namespace kavun::media {
+namespace {
+
+// The page holds the playing track, its standby and a few on their way here; a track of an
+// hour at a high bit rate still fits alone.
+constexpr uint64_t kHeldLimitBytes = 192ULL * 1024 * 1024;
+
+}  // namespace
 
 Result<std::unique_ptr<LocalMediaServer>> LocalMediaServer::start(assets::AssetScope scope,
                                                                   std::string allowed_origin) {
   auto secret = make_media_secret();
   if (!secret) return fail(secret.error());
-  MediaRouteSettings settings{*secret, std::move(scope), std::move(allowed_origin)};
+  MediaRouteSettings settings{*secret, std::move(scope), std::move(allowed_origin),
+                              std::make_shared<HeldAudio>(kHeldLimitBytes)};
   auto server =
-      server::UiServer::start({.host = "127.0.0.1", .port = "0"},
+      server::UiServer::start({.host = "127.0.0.1", .port = "0", .max_body_bytes = kHeldLimitBytes},
                               [settings = std::move(settings)](const server::HttpRequest& request) {
                                 return std::optional(answer_media_request(request, settings));
                               });

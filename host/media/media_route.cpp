@@ -31,6 +31,62 @@ std::string content_range(uint64_t first, uint64_t last, uint64_t total) {
          std::to_string(total);
 }
 
+// Empty, where a Content-Range cannot say "no bytes" (RFC 9110 has no form for it).
+HttpResponse empty_end_reply(const std::string& content_type) {
+  return HttpResponse{206, {{"Content-Type", content_type}}, {}, {}};
+}
+
+HttpResponse held_reply(const HeldEntry& entry, const std::optional<std::string>& range_header) {
+  const std::string_view bytes = *entry.bytes;
+  const uint64_t total = bytes.size();
+  const auto request = assets::parse_range_header(range_header, total);
+  if (request.outcome == assets::RangeOutcome::Unsatisfiable) {
+    if (range_header && *range_header == "bytes=" + std::to_string(total) + "-") {
+      return empty_end_reply(entry.content_type);
+    }
+    auto reply = text_reply(416, "");
+    reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(total));
+    return reply;
+  }
+  HttpResponse reply{200, {{"Content-Type", entry.content_type}}, {}, {}};
+  reply.shared = server::SharedBody{entry.bytes, bytes};
+  if (request.outcome == assets::RangeOutcome::Partial && request.ranges.size() == 1) {
+    const auto& range = request.ranges.front();
+    reply.status = 206;
+    reply.headers.emplace_back("Content-Range", content_range(range.first, range.last, total));
+    reply.shared->bytes = bytes.substr(range.first, range.length());
+  }
+  return reply;
+}
+
+HttpResponse held_route(const server::HttpRequest& request, const std::string& key,
+                        const MediaRouteSettings& settings) {
+  if (!settings.held || !HeldAudio::valid_key(key)) return text_reply(404, "not found");
+  if (request.method == "PUT" || request.method == "DELETE") {
+    // Other pages cannot know the secret; a sender naming another origin is refused anyway.
+    const auto origin = request.header("Origin");
+    if (origin && *origin != settings.allowed_origin) return text_reply(403, "not this origin");
+  }
+  if (request.method == "PUT") {
+    HeldEntry entry{std::make_shared<const std::string>(request.body),
+                    held_content_type(request.header("Content-Type"))};
+    if (!settings.held->put(key, std::move(entry))) return text_reply(413, "too large to hold");
+    return HttpResponse{204, {}, {}, {}};
+  }
+  if (request.method == "DELETE") {
+    settings.held->drop(key);
+    return HttpResponse{204, {}, {}, {}};
+  }
+  if (request.method != "GET" && request.method != "HEAD") {
+    auto reply = text_reply(405, "only GET, HEAD, PUT and DELETE are served");
+    reply.headers.emplace_back("Allow", "GET, HEAD, PUT, DELETE, OPTIONS");
+    return reply;
+  }
+  const auto entry = settings.held->get(key);
+  if (!entry) return text_reply(404, "not found");
+  return held_reply(*entry, request.header("Range"));
+}
+
 HttpResponse file_reply(const fs::path& path, const std::optional<std::string>& range_header) {
   auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
   std::error_code error;
@@ -63,8 +119,8 @@ HttpResponse file_reply(const fs::path& path, const std::optional<std::string>& 
 
 HttpResponse preflight_reply() {
   return HttpResponse{204,
-                      {{"Access-Control-Allow-Methods", "GET, HEAD, OPTIONS"},
-                       {"Access-Control-Allow-Headers", "Range"},
+                      {{"Access-Control-Allow-Methods", "GET, HEAD, PUT, DELETE, OPTIONS"},
+                       {"Access-Control-Allow-Headers", "Range, Content-Type"},
                        {"Access-Control-Max-Age", "600"}},
                       {},
                       {}};
@@ -74,6 +130,9 @@ HttpResponse route(const server::HttpRequest& request, const MediaRouteSettings&
   const auto file_path = path_after_secret(request.path(), settings.secret);
   if (!file_path) return text_reply(404, "not found");
   if (request.method == "OPTIONS") return preflight_reply();
+  constexpr std::string_view kHeld = "/held/";
+  if (file_path->starts_with(kHeld))
+    return held_route(request, file_path->substr(kHeld.size()), settings);
   if (request.method != "GET" && request.method != "HEAD") {
     auto reply = text_reply(405, "only GET and HEAD are served");
     reply.headers.emplace_back("Allow", "GET, HEAD, OPTIONS");
@@ -95,6 +154,7 @@ HttpResponse answer_media_request(const server::HttpRequest& request,
                              "Content-Range, Content-Length, Accept-Ranges");
   reply.headers.emplace_back("Accept-Ranges", "bytes");
   reply.headers.emplace_back("Cache-Control", "no-store");
+  reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
   return reply;
 }
 

@@ -15,6 +15,7 @@ struct HttpRequest {
   std::string target;   // as sent, query included
   std::string version;  // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // empty unless the server keeps bodies (see UiServerOptions)
 
   // Case-insensitive header lookup.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;

@@ -68,19 +68,40 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (!request) return close();
     const auto body_length = request_body_length(*request);
     // Without a length it can trust, the server cannot tell where the next request starts.
-    if (!body_length) return refuse_bad_request();
+    if (!body_length) return refuse(400, "Bad Request");
     buffer_.erase(0, head_end);
-    skip_body(*request, *body_length);
+    if (options_.max_body_bytes == 0 || *body_length == 0) return skip_body(*request, *body_length);
+    if (*body_length > options_.max_body_bytes) return refuse(413, "Payload Too Large");
+    auto kept = std::make_shared<HttpRequest>(*request);
+    kept->body.reserve(static_cast<size_t>(*body_length));
+    read_body(kept, static_cast<size_t>(*body_length));
   }
 
-  void refuse_bad_request() {
+  // Answers and closes: after a refused head the server cannot tell where the next request starts.
+  void refuse(int status, const char* text) {
     timer_.cancel();
     keep_alive_ = false;
     const HttpResponse response{
-        400, {{"Content-Type", "text/plain; charset=utf-8"}}, "Bad Request", std::nullopt};
+        status, {{"Content-Type", "text/plain; charset=utf-8"}}, text, std::nullopt};
     head_ = serialize_response(response, false);
     body_ = {};
     send_memory();
+  }
+
+  // Keeps a body the handler reads (bounded by max_body_bytes before the first byte is read).
+  void read_body(const std::shared_ptr<HttpRequest>& request, size_t length) {
+    const size_t buffered = std::min(length - request->body.size(), buffer_.size());
+    request->body.append(buffer_, 0, buffered);
+    buffer_.erase(0, buffered);
+    const size_t missing = length - request->body.size();
+    if (missing == 0) return answer(*request);
+    const size_t at = request->body.size();
+    request->body.resize(length);
+    asio::async_read(socket_, asio::buffer(request->body.data() + at, missing),
+                     [self = shared_from_this(), request](const asio::error_code& error, size_t) {
+                       if (error) return self->close();
+                       self->answer(*request);
+                     });
   }
 
   // Request bodies carry nothing the server uses; they are read and discarded.

@@ -27,6 +27,9 @@ struct UiServerOptions {
   // is dropped after it, so it cannot hold the connection's file and buffers for ever.
   std::chrono::milliseconds write_timeout{60000};
   size_t max_head_bytes = 64 * 1024;
+  // Request bodies up to this size reach the handler in `HttpRequest::body`; a larger one is
+  // refused with 413. At 0 (the UI server) bodies are read and discarded, never kept.
+  size_t max_body_bytes = 0;
   // How long a taken port is retried before giving up: a program relaunched after an update
   // starts while the old one may still hold the port for a moment.
   std::chrono::milliseconds bind_retry{0};

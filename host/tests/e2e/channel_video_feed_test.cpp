@@ -62,7 +62,8 @@ TEST_F(ChannelVideoFeedTest, CatalogueClipsPlayOneAfterAnother) {
                     "'); v.currentTime = v.duration - 0.3;");
   const Json second = await_clip(first.at("src").get<std::string>());
   ASSERT_EQ(second.value("playing", false), true) << second.dump();
-  EXPECT_TRUE(second.at("src").get<std::string>().starts_with("blob:")) << second.dump();
+  // Held by the host and loaded over its loopback route, never as a "blob:" source.
+  EXPECT_NE(second.at("src").get<std::string>().find("/held/"), std::string::npos) << second.dump();
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ const look = () => {
   if (sounding.length > 1) why.push("more than one element sounds");
   for (const el of sounding) {
     if (el === s.audioElement) {
-      const held = el.currentSrc.startsWith("blob:") ? el.currentSrc === s.audioSrc
+      const fromMemory = el.currentSrc.startsWith("blob:") || el.currentSrc.includes("/held/");
+      const held = fromMemory ? el.currentSrc === s.audioSrc
                                                      : active && active.audioUrl &&
                                                        fileOf(el.currentSrc) === fileOf(active.audioUrl);
       if (!held) why.push("the sound is not the active slide's track");

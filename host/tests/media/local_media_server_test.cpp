@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "common/percent_encoding.hpp"
+#include "media/held_audio.hpp"
 #include "media/media_secret.hpp"
 #include "tests/support/scratch_dir.hpp"
 
@@ -179,12 +180,94 @@ TEST_F(LocalMediaServerTest, AnswersPreflightsAndRefusesOtherMethods) {
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), kOrigin);
   EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("GET"),
             std::string::npos);
-  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Range");
+  EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Range, Content-Type");
 
   const auto post = client_->Post(path_of(song_).c_str(), "x", "text/plain");
   ASSERT_TRUE(post);
   EXPECT_EQ(post->status, 405);
   EXPECT_EQ(post->get_header_value("Allow"), "GET, HEAD, OPTIONS");
+}
+
+// Audio the page hands over: kept under a key, served with ranges like a file, let go on DELETE.
+TEST_F(LocalMediaServerTest, HoldsAudioThePageHandsOver) {
+  const std::string path = "/" + secret_ + "/held/k1";
+  const std::string track = "ID3" + std::string(7, 'y');  // 10 bytes
+  const httplib::Headers from_page = {{"Origin", kOrigin}};
+  const auto put = client_->Put(path.c_str(), from_page, track, "audio/mpeg");
+  ASSERT_TRUE(put);
+  EXPECT_EQ(put->status, 204);
+
+  struct Case {
+    std::string range;
+    int status;
+    std::string content_range;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"", 200, "", track},
+      {"bytes=0-3", 206, "bytes 0-3/10", "ID3y"},
+      {"bytes=8-", 206, "bytes 8-9/10", "yy"},
+      // The media pipeline's read at the very end: empty, not an error.
+      {"bytes=10-", 206, "", ""},
+      {"bytes=11-", 416, "bytes */10", ""},
+  };
+  for (const auto& c : cases) {
+    const auto reply = get(path, c.range);
+    ASSERT_TRUE(reply) << c.range;
+    EXPECT_EQ(reply->status, c.status) << c.range;
+    EXPECT_EQ(reply->get_header_value("Content-Range"), c.content_range) << c.range;
+    EXPECT_EQ(reply->body, c.body) << c.range;
+    EXPECT_EQ(reply->get_header_value("Access-Control-Allow-Origin"), kOrigin) << c.range;
+  }
+  EXPECT_EQ(get(path)->get_header_value("Content-Type"), "audio/mpeg");
+
+  // A page-chosen type that is not audio or video is never served as such.
+  ASSERT_EQ(client_->Put(path.c_str(), from_page, "<script>", "text/html")->status, 204);
+  EXPECT_EQ(get(path)->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(get(path)->get_header_value("X-Content-Type-Options"), "nosniff");
+
+  ASSERT_EQ(client_->Delete(path.c_str(), from_page)->status, 204);
+  EXPECT_EQ(get(path)->status, 404);
+}
+
+TEST_F(LocalMediaServerTest, RefusesHeldAudioWithoutTheSecretOrFromAnotherOrigin) {
+  const std::string held = "/" + secret_ + "/held/";
+  const std::vector<std::tuple<std::string, httplib::Headers, int>> puts = {
+      {"/" + std::string(64, '0') + "/held/k1", {}, 404},       // wrong secret
+      {held + "K1", {}, 404},                                   // keys are lowercase
+      {held + "a%2F..%2Fb", {}, 404},                           // no paths in keys
+      {held + std::string(65, 'a'), {}, 404},                   // too long
+      {held + "k1", {{"Origin", "http://evil.example"}}, 403},  // another page
+  };
+  for (const auto& [path, headers, status] : puts) {
+    const auto reply = client_->Put(path.c_str(), headers, "x", "audio/mpeg");
+    ASSERT_TRUE(reply) << path;
+    EXPECT_EQ(reply->status, status) << path;
+  }
+  EXPECT_EQ(get(held + "k1")->status, 404);  // nothing was kept
+  const auto post = client_->Post((held + "k1").c_str(), "x", "audio/mpeg");
+  ASSERT_TRUE(post);
+  EXPECT_EQ(post->status, 405);
+}
+
+TEST(HeldAudio, KeepsTheNewestWithinItsLimit) {
+  HeldAudio held(10);
+  const auto entry = [](size_t bytes) {
+    return HeldEntry{std::make_shared<const std::string>(bytes, 'x'), "audio/mpeg"};
+  };
+  EXPECT_TRUE(held.put("a", entry(4)));
+  EXPECT_TRUE(held.put("b", entry(4)));
+  EXPECT_TRUE(held.put("a", entry(3)));  // replaced, not counted twice
+  EXPECT_EQ(held.total_bytes(), 7U);
+  EXPECT_TRUE(held.put("c", entry(5)));  // "b" is now the oldest and goes
+  EXPECT_FALSE(held.get("b"));
+  EXPECT_TRUE(held.get("a") && held.get("c"));
+  EXPECT_EQ(held.total_bytes(), 8U);
+  EXPECT_FALSE(held.put("d", entry(11)));  // larger than the limit alone: nothing goes
+  EXPECT_EQ(held.total_bytes(), 8U);
+  held.drop("a");
+  held.drop("missing");
+  EXPECT_EQ(held.total_bytes(), 5U);
 }
 
 TEST(MediaSecret, IsFreshHexAndComparedWhole) {

@@ -176,6 +176,42 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
   EXPECT_EQ(reply->body, "small");
 }
 
+TEST(UiServerBodies, KeepsBodiesUpToTheLimitAndRefusesLargerOnes) {
+  auto server = UiServer::start(
+      {.host = "127.0.0.1", .port = "0", .max_body_bytes = 4 * 1024 * 1024},
+      [](const HttpRequest& request) {
+        return std::optional(HttpResponse{
+            200, {}, std::to_string(request.body.size()) + ":" + request.body.substr(0, 3), {}});
+      });
+  const auto port = server->wait_until_bound();
+  ASSERT_TRUE(port);
+  httplib::Client client("127.0.0.1", *port);
+  client.set_keep_alive(true);
+  // Larger than one read: the body arrives whole, and the connection serves the next request.
+  std::string large(3 * 1024 * 1024 + 5, 'b');
+  large.replace(0, 3, "abc");
+  const auto kept = client.Put("/held", large, "audio/mpeg");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->body, std::to_string(large.size()) + ":abc");
+  const auto next = client.Get("/next");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->body, "0:");
+
+  // A larger one is refused from its head, before any of it is read.
+  asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), *port});
+  asio::write(socket,
+              asio::buffer(std::string("PUT /held HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n")));
+  std::string answer;
+  asio::error_code error;
+  for (int round = 0; round < 1000 && !error; ++round) {
+    char chunk[4096];
+    answer.append(chunk, socket.read_some(asio::buffer(chunk), error));
+  }
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
+}
+
 TEST(UiServerAccept, PausesOnlyWhenDescriptorsOrMemoryRunOut) {
   const std::vector<std::pair<int, int>> cases = {
       {EMFILE, 100},     {ENFILE, 100}, {ENOBUFS, 100}, {ENOMEM, 100},

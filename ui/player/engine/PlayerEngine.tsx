@@ -9,7 +9,7 @@ import { useLanguage } from "../../shared/language/languageContext";
 import { getSharedAudioContext, resumeVisualizerCtx } from "../visualizer/audioContext";
 import { createAudioCache } from "./audioCache";
 import { createPlayerEngine, type PlayerEngine as Engine } from "./engine";
-import { elementSourceFor } from "./localMedia";
+import { elementSourceFor, pageBlobOpener } from "./localMedia";
 import { LocalVideoLayer } from "./LocalVideoLayer";
 import { PlayerContext, type PlayerHandle } from "./PlayerContext";
 import { pageFramePacer } from "../../shared/framePacer";
@@ -66,6 +66,7 @@ function createInstance(): Instance {
     },
     events: window,
     videoSource: elementSourceFor,
+    openBlob: pageBlobOpener(),
     resumeAudioContext: resumeVisualizerCtx,
     holdMotion: (maxMs) => pageFramePacer().hold(maxMs),
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,

@@ -6,6 +6,7 @@
 import type { Playlist } from "../../api/communityClient";
 import type { Track } from "../../shared/track";
 import type { AudioCache } from "./audioCache";
+import type { OpenBlob } from "./blobSources";
 import type { Fetcher } from "./download";
 import { ADVANCE_SETTLE_MS as SETTLE, ACTIVATE_DELAY_MS as ACTIVATE, createFeedController } from "./feedController";
 import { shareText } from "./feedRules";
@@ -61,6 +62,8 @@ export interface EngineDeps {
   events: EventTarget;
   /** The element address for a video file on disk (the host's media route). */
   videoSource(assetUrl: string): Promise<string>;
+  /** How audio held in memory becomes an element's source (object URLs when not given). */
+  openBlob?: OpenBlob;
   /** Resumes the shared audio context when it is not running. */
   resumeAudioContext(): void;
   /** Holds the page's motion clock for at most `maxMs`; the answer ends the hold sooner. */
@@ -110,6 +113,7 @@ export function createPlayerEngine(deps: EngineDeps) {
     video: deps.video,
     resumeAudioContext: deps.resumeAudioContext,
     warn,
+    openBlob: deps.openBlob,
     onEnded(trackId) {
       if (!isActive(trackId)) return;
       deps.playlists.reportPlayed(trackId);
@@ -136,6 +140,7 @@ export function createPlayerEngine(deps: EngineDeps) {
     rest,
     videoSource: deps.videoSource,
     holdScreen,
+    openBlob: deps.openBlob,
   });
 
   function stopAllVideos() {

@@ -2,6 +2,7 @@
 // on a loopback address with a per-launch secret. This maps a stored asset URL to that address
 // at the element only: nothing stored changes form.
 import { invoke, isDesktopHost } from "../../shared/host/bridge";
+import { createHeldBlobs, objectUrlSource, type OpenBlob } from "./blobSources";
 
 const ASSET_PREFIXES = ["asset://localhost/", "https://asset.localhost/"];
 
@@ -36,4 +37,14 @@ export function localMediaBase(): Promise<string | null> {
 export async function elementSourceFor(assetUrl: string): Promise<string> {
   const base = await localMediaBase();
   return (base && mediaRouteUrl(assetUrl, base)) || assetUrl;
+}
+
+let blobOpener: OpenBlob | null = null;
+
+/** How the page's media elements load blobs: held by the host in the desktop host, else object URLs. */
+export function pageBlobOpener(): OpenBlob {
+  blobOpener ??= isDesktopHost()
+    ? createHeldBlobs({ base: localMediaBase, fetch: (url, init) => fetch(url, init), warn: (...args) => console.warn(...args) })
+    : objectUrlSource;
+  return blobOpener;
 }

@@ -16,6 +16,7 @@
 // Sources change only through `setSource`, which never tears down a source still starting
 // (see sourceSettling): while an element waits, its events speak for no track and a start
 // asked for happens on the new source.
+import { objectUrlSource, type ElementSource, type OpenBlob } from "./blobSources";
 import { END_STILL_MS, nearEnd, stoppedAtEnd } from "./endRules";
 import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
@@ -40,6 +41,8 @@ export interface MediaOutputOptions {
   /** The playing audio element moved on (the standby element may load the next track). */
   onTimeUpdate(): void;
   warn(...args: unknown[]): void;
+  /** How a blob becomes the standby element's source (object URLs when not given). */
+  openBlob?: OpenBlob;
 }
 
 type Held = { id: string; element: "audio" | "video" };
@@ -54,14 +57,16 @@ export function createMediaOutput(options: MediaOutputOptions) {
   const { store, video } = options;
   let audio = options.audio;
   let standby = options.standbyAudio ?? null;
-  let standbyFor: { id: string; url: string } | null = null;
+  const openBlob = options.openBlob ?? objectUrlSource;
+  // The track the standby element holds; its source is null while the blob is being opened.
+  let standbyFor: { id: string; source: ElementSource | null } | null = null;
   // The standby source's retries: a blob that fails to load (see mediaRetry) is given again,
   // so the next track still takes over without a gap.
   let standbyAttempt: SourceAttempt = freshAttempt();
   // Starts the standby element at volume 0 just before the playing one ends (no gap).
   const handover = createTrackHandover();
   let held: Held | null = null;
-  let objectUrl: string | null = null; // on the audio element, released when replaced
+  let ownedSource: ElementSource | null = null; // on the audio element, released when replaced
   let attempt: SourceAttempt = freshAttempt();
   let fade: ReturnType<typeof setInterval> | null = null;
   // The look for a stop near the end of the held track, and the held track whose end was
@@ -135,16 +140,16 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
   const settling = (element: HTMLMediaElement) => sources.settling(element);
 
-  function releaseObjectUrl() {
-    if (objectUrl) URL.revokeObjectURL(objectUrl);
-    objectUrl = null;
+  function releaseOwnedSource() {
+    ownedSource?.release();
+    ownedSource = null;
   }
 
   function clearStandby() {
     if (!standby || !standbyFor) return;
     handover.cancel();
     empty(standby);
-    URL.revokeObjectURL(standbyFor.url);
+    standbyFor.source?.release();
     standbyFor = null;
   }
 
@@ -175,7 +180,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       store.set({ currentTime: element.currentTime });
       watchEnd(element);
       options.onTimeUpdate();
-      handover.watch(element, standbyFor && standby && !settling(standby) ? standby : null);
+      handover.watch(element, standbyFor?.source && standby && !settling(standby) ? standby : null);
     });
     listen(element, "pause", () => element === audio && handover.paused(element));
     listen(element, "durationchange", () => speaks() && store.set({ duration: finite(element.duration) }));
@@ -193,9 +198,9 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (settling(element)) return;
       if (element === audio) {
         if (holdsAudio()) failed(element);
-      } else if (standbyFor && shouldRetry(element.error?.code, standbyAttempt)) {
+      } else if (standbyFor?.source && shouldRetry(element.error?.code, standbyAttempt)) {
         standbyAttempt.retries += 1;
-        setSource(element, standbyFor.url);
+        setSource(element, standbyFor.source.url);
       } else {
         clearStandby(); // not taken; the track loads the usual way when its turn comes
       }
@@ -313,7 +318,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       stopEndLook();
       held = null;
       empty(audio);
-      releaseObjectUrl();
+      releaseOwnedSource();
       if (video.getAttribute("src") || state().videoElementMode) empty(video);
       store.set({ audioSrc: "", videoElementMode: false });
     },
@@ -325,10 +330,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
       audio.play()?.catch(() => {});
     },
 
-    /** Loads a track's source into the audio element (a blob's object URL is released later). */
-    loadAudio(trackId: string, source: string, ownedObjectUrl: string | null) {
-      releaseObjectUrl();
-      objectUrl = ownedObjectUrl;
+    /** Loads a track's source into the audio element (an owned source is released later). */
+    loadAudio(trackId: string, source: string, owned: ElementSource | null) {
+      releaseOwnedSource();
+      ownedSource = owned;
       stopEndLook();
       held = { id: trackId, element: "audio" };
       attempt = freshAttempt();
@@ -338,7 +343,8 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
     /** Makes the standby element the playing one when it holds this track; false otherwise. */
     takeStandby(trackId: string): boolean {
-      if (!standby || !standbyFor || standbyFor.id !== trackId || standby.error || settling(standby)) {
+      const source = standbyFor?.id === trackId ? standbyFor.source : null;
+      if (!standby || !source || standby.error || settling(standby)) {
         return false;
       }
       // Already running from its silent start: no "playing" comes, the start is reported here.
@@ -346,10 +352,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
       const previous = audio;
       stopFade();
       empty(previous);
-      releaseObjectUrl();
+      releaseOwnedSource();
       audio = standby;
       standby = previous;
-      objectUrl = standbyFor.url;
+      ownedSource = source;
       standbyFor = null;
       stopEndLook();
       held = { id: trackId, element: "audio" };
@@ -375,9 +381,17 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (standbyFor && standbyFor.id === trackId) return;
       clearStandby();
       if (!trackId || !blob) return;
-      standbyFor = { id: trackId, url: URL.createObjectURL(blob) };
+      const preparing: { id: string; source: ElementSource | null } = { id: trackId, source: null };
+      standbyFor = preparing;
       standbyAttempt = freshAttempt();
-      setSource(standby, standbyFor.url);
+      const load = (source: ElementSource) => {
+        if (standbyFor !== preparing || !standby) return source.release();
+        preparing.source = source;
+        setSource(standby, source.url);
+      };
+      const opened = openBlob(blob);
+      if (opened instanceof Promise) void opened.then(load);
+      else load(opened);
     },
 
     /** Loads a video file into the video element (the audio element is emptied). */
@@ -439,7 +453,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       for (const cleanup of cleanups.splice(0)) cleanup();
       held = null;
       empty(audio);
-      releaseObjectUrl();
+      releaseOwnedSource();
       clearStandby();
       empty(video);
     },

@@ -5,6 +5,7 @@
 // fade-in and the walk; a newer run cancels the older one, whose late results are discarded.
 // Failures go to the offline rest, which decides between skipping and resting.
 import type { AudioCache } from "./audioCache";
+import { objectUrlSource, type ElementSource, type OpenBlob } from "./blobSources";
 import { createAudioSources, PRELOAD_AHEAD } from "./audioSources";
 import type { Fetcher } from "./download";
 import type { MediaOutput } from "./mediaOutput";
@@ -25,6 +26,8 @@ export interface PlayRunOptions {
   videoSource(assetUrl: string): Promise<string>;
   /** Holds the screen's redraws; the answer, given the track loaded, ends it once that plays. */
   holdScreen?(): (trackId: string | undefined) => void;
+  /** How a blob becomes the element's source (object URLs when not given). */
+  openBlob?: OpenBlob;
 }
 
 interface Run {
@@ -33,6 +36,7 @@ interface Run {
 
 export function createPlayRun(options: PlayRunOptions) {
   const { store, cache, output, rest } = options;
+  const openBlob = options.openBlob ?? objectUrlSource;
   const sources = createAudioSources({ cache, fetch: options.fetch });
   const timers = new Set<ReturnType<typeof setTimeout>>();
   let run: Run | null = null;
@@ -149,10 +153,15 @@ export function createPlayRun(options: PlayRunOptions) {
       store.set({ downloadProgress: 100 });
       later(PROGRESS_DONE_MS, () => run === current && store.set({ downloadProgress: null }));
     }
-    const objectUrl = URL.createObjectURL(found);
-    output.loadAudio(slide.id, objectUrl, objectUrl);
-    startHeld();
-    lookAhead();
+    const load = (source: ElementSource) => {
+      if (run !== current || disposed) return source.release();
+      output.loadAudio(slide.id, source.url, source);
+      startHeld();
+      lookAhead();
+    };
+    const opened = openBlob(found);
+    if (opened instanceof Promise) void opened.then(load);
+    else load(opened);
   }
 
   return {

@@ -47,7 +47,7 @@ export interface PlayerState {
   panelOpen: boolean;
   /** The local video element plays the active slide. */
   videoElementMode: boolean;
-  /** The source the audio element plays ("blob:…" when from memory), "" when none. */
+  /** The source the audio element plays ("blob:…" or the host's "…/held/…" when from memory), "" when none. */
   audioSrc: string;
   /** The sources could not be reached: the page rests and retries later (the screen's notice). */
   offline: boolean;

@@ -1,14 +1,16 @@
 // The channel video feed's page-lifetime objects: one video element (moved from item to item),
 // the address it shows, and the preload table of object addresses with the set of addresses
 // being fetched.
+import type { OpenBlob } from "../engine/blobSources";
+import { pageBlobOpener } from "../engine/localMedia";
 import { createSourceSettling } from "../engine/sourceSettling";
 import { createPreloadTable, type PreloadTable } from "./preloadTable";
 
 export interface ChannelVideoElementDeps {
   createVideo(): HTMLVideoElement;
   fetch(address: string): Promise<Response>;
-  createObjectURL(blob: Blob): string;
-  revokeObjectURL(objectUrl: string): void;
+  /** How a fetched clip becomes an element's source (see blobSources). */
+  openBlob: OpenBlob;
 }
 
 export interface ChannelVideoElement {
@@ -44,7 +46,12 @@ function setUpVideo(video: HTMLVideoElement): HTMLVideoElement {
 
 export function createChannelVideoElement(deps: ChannelVideoElementDeps): ChannelVideoElement {
   const video = setUpVideo(deps.createVideo());
-  const table = createPreloadTable(deps.revokeObjectURL);
+  // How each source in the table is let go, by its address.
+  const releases = new Map<string, () => void>();
+  const table = createPreloadTable((source) => {
+    releases.get(source)?.();
+    releases.delete(source);
+  });
   const fetching = new Set<string>();
   let address: string | null = null;
   let afterSettled: (() => void)[] = [];
@@ -86,8 +93,9 @@ export function createChannelVideoElement(deps: ChannelVideoElementDeps): Channe
       try {
         const response = await deps.fetch(next);
         if (!response.ok) return;
-        const blob = await response.blob();
-        table.put(next, deps.createObjectURL(blob));
+        const source = await deps.openBlob(await response.blob());
+        releases.set(source.url, source.release);
+        table.put(next, source.url);
       } catch {
         // Played from its address instead.
       } finally {
@@ -111,8 +119,7 @@ export function channelVideoElement(): ChannelVideoElement {
   pageElement ??= createChannelVideoElement({
     createVideo: () => document.createElement("video"),
     fetch: (address) => fetch(address),
-    createObjectURL: (blob) => URL.createObjectURL(blob),
-    revokeObjectURL: (objectUrl) => URL.revokeObjectURL(objectUrl),
+    openBlob: pageBlobOpener(),
   });
   return pageElement;
 }

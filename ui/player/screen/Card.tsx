@@ -1,6 +1,7 @@
 import { useRef, type CSSProperties } from "react";
 import { Menu } from "lucide-react";
 import { useLanguage } from "../../shared/language/languageContext";
+import { isMemorySource } from "../engine/blobSources";
 import { usePlayerActions, usePlayerState } from "../engine/PlayerContext";
 import { TikTokCardPlayer } from "../video/TikTokCardPlayer";
 import { knownSeconds, slideVideo } from "../video/slideVideo";
@@ -67,7 +68,7 @@ function RecordArea({ thumbnailUrl, accent, spinning, size, stripHeight }: {
 
 function AudioStrip({ isActive, accent, playing, height }: { isActive: boolean; accent: string; playing: boolean; height: number }) {
   // The spectrum needs the element's sound from memory; streamed sources get the bars.
-  const fromMemory = usePlayerState((s) => isActive && s.audioSrc.startsWith("blob:"));
+  const fromMemory = usePlayerState((s) => isActive && isMemorySource(s.audioSrc));
   const audio = usePlayerState((s) => (isActive ? s.audioElement : null));
   return (
     <div data-testid="audio-strip" className="absolute inset-x-0 flex items-end justify-center" style={{ bottom: STRIP_BOTTOM, height }}>

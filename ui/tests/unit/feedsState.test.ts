@@ -178,8 +178,10 @@ describe("channel video feed", () => {
     const element = createChannelVideoElement({
       createVideo: () => video as unknown as HTMLVideoElement,
       fetch: async () => new Response("bytes", { status: options.fetchStatus ?? 200 }),
-      createObjectURL: () => `blob:${++serial}`,
-      revokeObjectURL: (url) => void revoked.push(url),
+      openBlob: () => {
+        const url = `blob:${++serial}`;
+        return { url, release: () => void revoked.push(url) };
+      },
     });
     const storage = memoryStorage();
     const warn = vi.fn();

@@ -3,6 +3,7 @@
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createAudioCache } from "../../player/engine/audioCache";
+import { createHeldBlobs, type OpenBlob } from "../../player/engine/blobSources";
 import { ADVANCE_SETTLE_MS, createPlayerEngine, SCREEN_HOLD_MS, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
@@ -79,6 +80,7 @@ function setup(
     mediaSession?: MediaSession;
     /** The element fails to load streamed web addresses (as with the services unreachable). */
     streamsFail?: boolean;
+    openBlob?: OpenBlob;
   } = {},
 ) {
   const tracks = options.tracks ?? ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10"].map(web);
@@ -140,6 +142,7 @@ function setup(
     random: () => 0.999, // shuffles keep their order
     navigator: null,
     warn: (...args) => warnings.push(args),
+    openBlob: options.openBlob,
   });
   engine.start();
   return {
@@ -1044,5 +1047,79 @@ describe("a track whose preload still runs", () => {
     await settle();
     expect(s.store.get().downloadProgress).toBe(100);
     expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+  });
+});
+
+describe("audio from memory held by the desktop host", () => {
+  const base = `http://127.0.0.1:4000/${"ab".repeat(32)}/`;
+
+  /** The host's route: PUTs wait for `answer`, and every request is recorded. */
+  function hostRoute(status = 204) {
+    const requests: string[] = [];
+    const waiting: (() => void)[] = [];
+    const fetch = (url: string, init?: RequestInit) => {
+      requests.push(`${init?.method ?? "GET"} ${url.slice(base.length)}`);
+      if (init?.method !== "PUT") return Promise.resolve(new Response(null, { status: 204 }));
+      return new Promise<Response>((resolve) => waiting.push(() => resolve(new Response(null, { status }))));
+    };
+    const warnings: unknown[][] = [];
+    const openBlob = createHeldBlobs({ base: async () => base, fetch, warn: (...args) => warnings.push(args) });
+    return { openBlob, requests, warnings, answer: () => waiting.splice(0).forEach((go) => go()) };
+  }
+
+  it("plays the track and its standby over the route and lets each go once no element holds it", async () => {
+    const host = hostRoute();
+    const s = setup({ standby: true, openBlob: host.openBlob });
+    for (const id of ["1", "2", "3"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)], { type: "audio/mpeg" }));
+    await settle();
+    expect(s.audio.getAttribute("src")).toBeNull(); // nothing plays before the host holds it
+    host.answer();
+    await settle();
+    const first = s.audio.getAttribute("src")!;
+    expect(first.startsWith(`${base}held/`)).toBe(true);
+    expect(s.store.get().audioSrc).toBe(first);
+
+    s.audio.dispatchEvent(new Event("timeupdate"));
+    await settle();
+    host.answer();
+    await settle();
+    const standby = s.standbyAudio!;
+    const prepared = standby.getAttribute("src")!;
+    expect(prepared.startsWith(`${base}held/`)).toBe(true);
+    expect(prepared).not.toBe(first);
+
+    s.audio.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(s.store.get().audioElement).toBe(standby);
+    expect(standby.getAttribute("src")).toBe(prepared);
+    expect(host.requests).toContain(`DELETE ${first.slice(base.length)}`);
+    expect(host.requests.filter((r) => r.startsWith("DELETE"))).toHaveLength(1);
+  });
+
+  it("lets go of a track the host answers for after another one became active", async () => {
+    const host = hostRoute();
+    const s = setup({ openBlob: host.openBlob });
+    for (const id of ["1", "2"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)]));
+    await settle();
+    s.actions.advance();
+    await settle(ADVANCE_SETTLE_MS);
+    host.answer();
+    await settle();
+    const puts = host.requests.filter((r) => r.startsWith("PUT")).map((r) => r.slice(4));
+    expect(puts).toHaveLength(2);
+    expect(host.requests).toContain(`DELETE ${puts[0]}`);
+    expect(s.audio.getAttribute("src")).toBe(`${base}${puts[1]}`);
+    expect(active(s).id).toBe("2");
+  });
+
+  it("plays from a blob when the host refuses to hold the track", async () => {
+    const host = hostRoute(413);
+    const s = setup({ openBlob: host.openBlob });
+    s.cache.putMemory("1", new Blob([new Uint8Array(5)]));
+    await settle();
+    host.answer();
+    await settle();
+    expect(s.audio.getAttribute("src")).toMatch(/^blob:/);
+    expect(host.warnings).toHaveLength(1);
   });
 });

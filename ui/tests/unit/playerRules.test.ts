@@ -4,6 +4,7 @@ import { HISTORY_LIMIT, historyKey, queueKey, takeNextBatch } from "../../player
 import { fadeInVolumes, mediaSessionMetadata, nearFeedEnd, nextIndex, shareText } from "../../player/engine/feedRules";
 import { readLastContext, startPlan, LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { mediaRouteUrl } from "../../player/engine/localMedia";
+import { isMemorySource } from "../../player/engine/blobSources";
 import { shouldRetry } from "../../player/engine/mediaRetry";
 import { readLikes, readShuffle } from "../../player/engine/playerSettings";
 import { nextPlaylistSlides, playlistOrder, toPlaylistSlide } from "../../player/engine/playlistStart";
@@ -216,6 +217,19 @@ describe("source of a track", () => {
     ["asset://localhost/%2Fv.mp4", "http://evil.example/s/", null],
   ])("maps %s onto the host's media route", (asset, base, expected) => {
     expect(mediaRouteUrl(asset, base)).toBe(expected);
+  });
+
+  const secret = "0123456789abcdef".repeat(4);
+  it.each([
+    ["blob:http://127.0.0.1:3001/5f1c", true],
+    [`http://127.0.0.1:4000/${secret}/held/k3x0`, true],
+    [`http://127.0.0.1:4000/${secret}/%2Fhome%2Fa.mp3`, false],
+    [`http://example.com/${secret}/held/k3x0`, false],
+    [`http://127.0.0.1:4000/${secret}/held/../a`, false],
+    ["http://127.0.0.1:8787/media/a.mp3", false],
+    ["", false],
+  ])("%s plays from memory: %s", (source, fromMemory) => {
+    expect(isMemorySource(source)).toBe(fromMemory);
   });
 });
 
