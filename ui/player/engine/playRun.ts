@@ -127,13 +127,7 @@ export function createPlayRun(options: PlayRunOptions) {
     if (cancelled()) return;
     if (found === "silent") return;
     if (found) {
-      // The blob starts before the screen redraws, its end of progress included (see screenGate).
-      const screenWaitsFor = options.holdScreen?.();
-      try {
-        startBlob(slide, found, current);
-      } finally {
-        screenWaitsFor?.(slide.id);
-      }
+      startBlob(slide, found, current);
       return;
     }
     if (state().downloadProgress !== null) store.set({ downloadProgress: null });
@@ -149,15 +143,25 @@ export function createPlayRun(options: PlayRunOptions) {
   }
 
   function startBlob(slide: Slide, found: Blob, current: Run) {
+    // The blob starts before the screen redraws, its end of progress included (see screenGate).
+    const screenWaitsFor = options.holdScreen?.();
     if (state().downloadProgress !== null) {
       store.set({ downloadProgress: 100 });
       later(PROGRESS_DONE_MS, () => run === current && store.set({ downloadProgress: null }));
     }
     const load = (source: ElementSource) => {
-      if (run !== current || disposed) return source.release();
-      output.loadAudio(slide.id, source.url, source);
-      startHeld();
-      lookAhead();
+      if (run !== current || disposed) {
+        source.release();
+        screenWaitsFor?.(undefined);
+        return;
+      }
+      try {
+        output.loadAudio(slide.id, source.url, source);
+        startHeld();
+        lookAhead();
+      } finally {
+        screenWaitsFor?.(slide.id);
+      }
     };
     const opened = openBlob(found);
     if (opened instanceof Promise) void opened.then(load);

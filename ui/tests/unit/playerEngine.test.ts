@@ -1112,6 +1112,24 @@ describe("audio from memory held by the desktop host", () => {
     expect(active(s).id).toBe("2");
   });
 
+  it("holds the screen for a clicked track in memory while the host takes it and until it plays", async () => {
+    const host = hostRoute();
+    const s = setup({ openBlob: host.openBlob });
+    await settle();
+    s.cache.putMemory("m", new Blob([new Uint8Array(5)]));
+    const heard = { count: 0 };
+    s.engine.screenStore.subscribe(() => heard.count++);
+    s.actions.onPlayTracks([web("m"), web("n")]);
+    await vi.advanceTimersByTimeAsync(SCREEN_HOLD_MS / 2);
+    expect(heard.count).toBe(0); // the redraw waits for the hand-over
+    host.answer();
+    await settle();
+    expect(s.audio.getAttribute("src")).toMatch(/\/held\//);
+    expect(heard.count).toBe(0);
+    s.audio.dispatchEvent(new Event("playing"));
+    expect(heard.count).toBe(1);
+  });
+
   it("plays from a blob when the host refuses to hold the track", async () => {
     const host = hostRoute(413);
     const s = setup({ openBlob: host.openBlob });
