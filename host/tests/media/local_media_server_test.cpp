@@ -21,6 +21,14 @@ using testing::ScratchDir;
 
 constexpr const char* kOrigin = "http://localhost:3001";
 
+// A Range header and what the route answers to it.
+struct RangeCase {
+  std::string range;
+  int status;
+  std::string content_range;
+  std::string body;
+};
+
 class LocalMediaServerTest : public ::testing::Test {
  protected:
   LocalMediaServerTest() {
@@ -87,13 +95,7 @@ TEST_F(LocalMediaServerTest, ServesFilesInTheScopeWithTypeAndCors) {
 }
 
 TEST_F(LocalMediaServerTest, AnswersByteRanges) {
-  struct Case {
-    std::string range;
-    int status;
-    std::string content_range;
-    std::string body;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RangeCase> cases = {
       {"bytes=0-3", 206, "bytes 0-3/10", "ID3x"},
       {"bytes=-4", 206, "bytes 6-9/10", "xxxx"},
       {"bytes=8-", 206, "bytes 8-9/10", "xx"},
@@ -197,13 +199,7 @@ TEST_F(LocalMediaServerTest, HoldsAudioThePageHandsOver) {
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 204);
 
-  struct Case {
-    std::string range;
-    int status;
-    std::string content_range;
-    std::string body;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RangeCase> cases = {
       {"", 200, "", track},
       {"bytes=0-3", 206, "bytes 0-3/10", "ID3y"},
       {"bytes=8-", 206, "bytes 8-9/10", "yy"},

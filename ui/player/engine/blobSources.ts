@@ -24,17 +24,22 @@ export function isMemorySource(source: string): boolean {
   return source.startsWith("blob:") || HELD_SOURCE.test(source);
 }
 
-export function objectUrlSource(blob: Blob): ElementSource {
-  const url = URL.createObjectURL(blob);
+/** A source whose `release` lets go only once, however often it is called. */
+function sourceReleasedOnce(url: string, letGo: () => void): ElementSource {
   let released = false;
   return {
     url,
     release() {
       if (released) return;
       released = true;
-      URL.revokeObjectURL(url);
+      letGo();
     },
   };
+}
+
+export function objectUrlSource(blob: Blob): ElementSource {
+  const url = URL.createObjectURL(blob);
+  return sourceReleasedOnce(url, () => URL.revokeObjectURL(url));
 }
 
 export interface HeldBlobOptions {
@@ -66,15 +71,7 @@ export function createHeldBlobs(options: HeldBlobOptions): OpenBlob {
       options.warn("[Audio] the host could not hold a track; playing it from a blob", String(error));
       return objectUrlSource(blob);
     }
-    let released = false;
-    return {
-      url,
-      release() {
-        if (released) return;
-        released = true;
-        options.fetch(url, { method: "DELETE" }).catch(() => {});
-      },
-    };
+    return sourceReleasedOnce(url, () => void options.fetch(url, { method: "DELETE" }).catch(() => {}));
   }
 
   return hold;
