@@ -31,32 +31,42 @@ std::string content_range(uint64_t first, uint64_t last, uint64_t total) {
          std::to_string(total);
 }
 
-// Empty, where a Content-Range cannot say "no bytes" (RFC 9110 has no form for it).
-HttpResponse empty_end_reply(const std::string& content_type) {
-  return HttpResponse{206, {{"Content-Type", content_type}}, {}, {}};
-}
-
-HttpResponse held_reply(const HeldEntry& entry, const std::optional<std::string>& range_header) {
-  const std::string_view bytes = *entry.bytes;
-  const uint64_t total = bytes.size();
+// Answers a GET of `total` bytes: all of them (200), the one range asked for (206), or 416 when
+// the range starts past the end. `attach` gives the reply the chosen bytes.
+template <class Attach>
+HttpResponse ranged_reply(std::string content_type, uint64_t total,
+                          const std::optional<std::string>& range_header, Attach attach) {
   const auto request = assets::parse_range_header(range_header, total);
   if (request.outcome == assets::RangeOutcome::Unsatisfiable) {
-    if (range_header && *range_header == "bytes=" + std::to_string(total) + "-") {
-      return empty_end_reply(entry.content_type);
-    }
     auto reply = text_reply(416, "");
     reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(total));
     return reply;
   }
-  HttpResponse reply{200, {{"Content-Type", entry.content_type}}, {}, {}};
-  reply.shared = server::SharedBody{entry.bytes, bytes};
+  HttpResponse reply{200, {{"Content-Type", std::move(content_type)}}, {}, {}};
+  // Media elements ask for one range at a time; several at once are answered with the whole
+  // file, as HTTP lets a server ignore Range.
   if (request.outcome == assets::RangeOutcome::Partial && request.ranges.size() == 1) {
     const auto& range = request.ranges.front();
     reply.status = 206;
     reply.headers.emplace_back("Content-Range", content_range(range.first, range.last, total));
-    reply.shared->bytes = bytes.substr(range.first, range.length());
+    attach(reply, range.first, range.length());
+  } else {
+    attach(reply, 0, total);
   }
   return reply;
+}
+
+HttpResponse held_reply(const HeldEntry& entry, const std::optional<std::string>& range_header) {
+  const std::string_view bytes = *entry.bytes;
+  // A read starting exactly at the end is answered empty, not refused (see media_route.hpp);
+  // Content-Range has no form for "no bytes".
+  if (range_header && *range_header == "bytes=" + std::to_string(bytes.size()) + "-") {
+    return HttpResponse{206, {{"Content-Type", entry.content_type}}, {}, {}};
+  }
+  return ranged_reply(entry.content_type, bytes.size(), range_header,
+                      [&](HttpResponse& reply, uint64_t first, uint64_t length) {
+                        reply.shared = server::SharedBody{entry.bytes, bytes.substr(first, length)};
+                      });
 }
 
 HttpResponse held_route(const server::HttpRequest& request, const std::string& key,
@@ -68,7 +78,7 @@ HttpResponse held_route(const server::HttpRequest& request, const std::string& k
     if (origin && *origin != settings.allowed_origin) return text_reply(403, "not this origin");
   }
   if (request.method == "PUT") {
-    HeldEntry entry{std::make_shared<const std::string>(request.body),
+    HeldEntry entry{request.body ? request.body : std::make_shared<const std::string>(),
                     held_content_type(request.header("Content-Type"))};
     if (!settings.held->put(key, std::move(entry))) return text_reply(413, "too large to hold");
     return HttpResponse{204, {}, {}, {}};
@@ -97,24 +107,10 @@ HttpResponse file_reply(const fs::path& path, const std::optional<std::string>& 
   head.resize(static_cast<size_t>(file->gcount()));
   file->clear();
 
-  const auto request = assets::parse_range_header(range_header, total);
-  if (request.outcome == assets::RangeOutcome::Unsatisfiable) {
-    auto reply = text_reply(416, "");
-    reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(total));
-    return reply;
-  }
-  HttpResponse reply{200, {{"Content-Type", media_type_for(path, head)}}, {}, {}};
-  // Media elements ask for one range at a time; several at once are answered with the whole
-  // file, as HTTP lets a server ignore Range.
-  if (request.outcome == assets::RangeOutcome::Partial && request.ranges.size() == 1) {
-    const auto& range = request.ranges.front();
-    reply.status = 206;
-    reply.headers.emplace_back("Content-Range", content_range(range.first, range.last, total));
-    reply.file = server::FileSpan{std::move(file), range.first, range.length()};
-  } else {
-    reply.file = server::FileSpan{std::move(file), 0, total};
-  }
-  return reply;
+  return ranged_reply(media_type_for(path, head), total, range_header,
+                      [&](HttpResponse& reply, uint64_t first, uint64_t length) {
+                        reply.file = server::FileSpan{std::move(file), first, length};
+                      });
 }
 
 HttpResponse preflight_reply() {

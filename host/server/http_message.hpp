@@ -15,7 +15,9 @@ struct HttpRequest {
   std::string target;   // as sent, query included
   std::string version;  // "HTTP/1.1"
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;  // empty unless the server keeps bodies (see UiServerOptions)
+  // Null unless the server keeps bodies (see UiServerOptions); shared, so a handler can keep
+  // a large one without copying it.
+  std::shared_ptr<const std::string> body;
 
   // Case-insensitive header lookup.
   [[nodiscard]] std::optional<std::string> header(std::string_view name) const;

@@ -72,9 +72,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     buffer_.erase(0, head_end);
     if (options_.max_body_bytes == 0 || *body_length == 0) return skip_body(*request, *body_length);
     if (*body_length > options_.max_body_bytes) return refuse(413, "Payload Too Large");
-    auto kept = std::make_shared<HttpRequest>(*request);
-    kept->body.reserve(static_cast<size_t>(*body_length));
-    read_body(kept, static_cast<size_t>(*body_length));
+    read_body(std::make_shared<HttpRequest>(*request), static_cast<size_t>(*body_length));
   }
 
   // Answers and closes: after a refused head the server cannot tell where the next request starts.
@@ -90,14 +88,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // Keeps a body the handler reads (bounded by max_body_bytes before the first byte is read).
   void read_body(const std::shared_ptr<HttpRequest>& request, size_t length) {
-    const size_t buffered = std::min(length - request->body.size(), buffer_.size());
-    request->body.append(buffer_, 0, buffered);
+    const size_t buffered = std::min(length, buffer_.size());
+    auto body = std::make_shared<std::string>(buffer_, 0, buffered);
     buffer_.erase(0, buffered);
-    const size_t missing = length - request->body.size();
-    if (missing == 0) return answer(*request);
-    const size_t at = request->body.size();
-    request->body.resize(length);
-    asio::async_read(socket_, asio::buffer(request->body.data() + at, missing),
+    request->body = body;
+    if (buffered == length) return answer(*request);
+    body->resize(length);
+    asio::async_read(socket_, asio::buffer(body->data() + buffered, length - buffered),
                      [self = shared_from_this(), request](const asio::error_code& error, size_t) {
                        if (error) return self->close();
                        self->answer(*request);

@@ -177,12 +177,13 @@ TEST(UiServerWrites, AClientThatStopsReadingIsDroppedAfterTheWriteTimeOut) {
 }
 
 TEST(UiServerBodies, KeepsBodiesUpToTheLimitAndRefusesLargerOnes) {
-  auto server = UiServer::start(
-      {.host = "127.0.0.1", .port = "0", .max_body_bytes = 4 * 1024 * 1024},
-      [](const HttpRequest& request) {
-        return std::optional(HttpResponse{
-            200, {}, std::to_string(request.body.size()) + ":" + request.body.substr(0, 3), {}});
-      });
+  auto server =
+      UiServer::start({.host = "127.0.0.1", .port = "0", .max_body_bytes = 4 * 1024 * 1024},
+                      [](const HttpRequest& request) {
+                        const std::string body = request.body ? *request.body : "";
+                        return std::optional(HttpResponse{
+                            200, {}, std::to_string(body.size()) + ":" + body.substr(0, 3), {}});
+                      });
   const auto port = server->wait_until_bound();
   ASSERT_TRUE(port);
   httplib::Client client("127.0.0.1", *port);

@@ -42,6 +42,16 @@ export function objectUrlSource(blob: Blob): ElementSource {
   return sourceReleasedOnce(url, () => URL.revokeObjectURL(url));
 }
 
+/**
+ * Opens a blob and hands its source to `load`: within this call for an object URL (so a track
+ * from memory starts before the screen redraws), once the host holds it otherwise.
+ */
+export function openThen(openBlob: OpenBlob, blob: Blob, load: (source: ElementSource) => void): void {
+  const opened = openBlob(blob);
+  if (opened instanceof Promise) void opened.then(load);
+  else load(opened);
+}
+
 export interface HeldBlobOptions {
   /** The host's media base ("http://127.0.0.1:p/<secret>/"), or null outside the host. */
   base(): Promise<string | null>;

@@ -16,7 +16,7 @@
 // Sources change only through `setSource`, which never tears down a source still starting
 // (see sourceSettling): while an element waits, its events speak for no track and a start
 // asked for happens on the new source.
-import { objectUrlSource, type ElementSource, type OpenBlob } from "./blobSources";
+import { objectUrlSource, openThen, type ElementSource, type OpenBlob } from "./blobSources";
 import { END_STILL_MS, nearEnd, stoppedAtEnd } from "./endRules";
 import { fadeInVolumes } from "./feedRules";
 import { loggableSource } from "./loggableSource";
@@ -389,9 +389,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
         preparing.source = source;
         setSource(standby, source.url);
       };
-      const opened = openBlob(blob);
-      if (opened instanceof Promise) void opened.then(load);
-      else load(opened);
+      openThen(openBlob, blob, load);
     },
 
     /** Loads a video file into the video element (the audio element is emptied). */

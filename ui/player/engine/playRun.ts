@@ -5,7 +5,7 @@
 // fade-in and the walk; a newer run cancels the older one, whose late results are discarded.
 // Failures go to the offline rest, which decides between skipping and resting.
 import type { AudioCache } from "./audioCache";
-import { objectUrlSource, type ElementSource, type OpenBlob } from "./blobSources";
+import { objectUrlSource, openThen, type ElementSource, type OpenBlob } from "./blobSources";
 import { createAudioSources, PRELOAD_AHEAD } from "./audioSources";
 import type { Fetcher } from "./download";
 import type { MediaOutput } from "./mediaOutput";
@@ -163,9 +163,7 @@ export function createPlayRun(options: PlayRunOptions) {
         screenWaitsFor?.(slide.id);
       }
     };
-    const opened = openBlob(found);
-    if (opened instanceof Promise) void opened.then(load);
-    else load(opened);
+    openThen(openBlob, found, load);
   }
 
   return {
