@@ -45,6 +45,15 @@ Compositing choose_compositing(std::optional<std::string_view> forced,
   return software ? Compositing::software : Compositing::accelerated;
 }
 
+void apply_compositing(WebKitSettings* settings, Compositing compositing) {
+  const bool accelerated = compositing == Compositing::accelerated;
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, accelerated ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                            : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_2d_canvas_acceleration(settings, accelerated ? TRUE : FALSE);
+  webkit_settings_set_enable_webgl(settings, accelerated ? TRUE : FALSE);
+}
+
 std::optional<std::string> display_gl_renderer(GdkScreen* screen) {
   if (screen == nullptr) return std::nullopt;
   // The probe's context is made on a small window of its own, never shown. A window that has

@@ -5,6 +5,7 @@
 // sessions, machines without a driver) it costs more than plain software drawing and may show
 // nothing at all, so those displays get software drawing.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ enum class Compositing { accelerated, software };
 // name, none when the display offers no OpenGL.
 Compositing choose_compositing(std::optional<std::string_view> forced,
                                std::optional<std::string_view> gl_renderer);
+
+// Sets the view's drawing to `compositing`. Software drawing also draws canvases in software:
+// the web view would otherwise draw each canvas frame through the display's OpenGL, which here
+// is a software rasterizer, and read it back for the software page (the spectrum strip, 24
+// frames a second, cost about a tenth of the player's CPU that way). WebGL, which the page
+// does not use, is off there for the same reason.
+void apply_compositing(WebKitSettings* settings, Compositing compositing);
 
 // The OpenGL renderer name of the display of `screen`, none when no OpenGL context can be made
 // there. Main thread only. The probe leaves every existing window as it was.

@@ -391,10 +391,7 @@ Status<> GtkShell::create_main_window() {
       forced != nullptr ? std::nullopt : display_gl_renderer(gtk_widget_get_screen(window_));
   const auto compositing = choose_compositing(
       forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, renderer);
-  webkit_settings_set_hardware_acceleration_policy(settings,
-                                                   compositing == Compositing::accelerated
-                                                       ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                       : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  apply_compositing(settings, compositing);
   logging::module("window")->info(
       "Page drawing: {} (OpenGL renderer: {})",
       compositing == Compositing::accelerated ? "accelerated" : "software",

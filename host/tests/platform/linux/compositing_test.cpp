@@ -38,5 +38,24 @@ TEST(Compositing, AcceleratedOnlyWhereTheDisplayDrawsWithAGraphicsCard) {
   }
 }
 
+TEST(Compositing, SoftwareDrawingKeepsCanvasesOffTheDisplaysOpenGL) {
+  struct Expected {
+    Compositing compositing;
+    WebKitHardwareAccelerationPolicy policy;
+    gboolean canvas_and_webgl;
+  };
+  for (const auto& expected :
+       {Expected{Compositing::software, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, FALSE},
+        Expected{Compositing::accelerated, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS, TRUE}}) {
+    WebKitSettings* settings = webkit_settings_new();
+    apply_compositing(settings, expected.compositing);
+    EXPECT_EQ(webkit_settings_get_hardware_acceleration_policy(settings), expected.policy);
+    EXPECT_EQ(webkit_settings_get_enable_2d_canvas_acceleration(settings),
+              expected.canvas_and_webgl);
+    EXPECT_EQ(webkit_settings_get_enable_webgl(settings), expected.canvas_and_webgl);
+    g_object_unref(settings);
+  }
+}
+
 }  // namespace
 }  // namespace kavun::platform::linux_shell
