@@ -29,7 +29,7 @@ function audioCache() {
 }
 
 function createElements() {
-  const [audio, standbyAudio] = [0, 1].map(() => {
+  const [audio, standbyAudio, spareAudio] = [0, 1, 2].map(() => {
     const element = document.createElement("audio");
     element.dataset.kavunAudio = "";
     element.hidden = true;
@@ -37,7 +37,7 @@ function createElements() {
   });
   const video = document.createElement("video");
   video.dataset.kavunVideo = "";
-  return { audio, standbyAudio, video };
+  return { audio, standbyAudio, spareAudio, video };
 }
 
 interface Instance extends PlayerHandle {
@@ -45,15 +45,17 @@ interface Instance extends PlayerHandle {
   video: HTMLVideoElement;
   audio: HTMLAudioElement;
   standbyAudio: HTMLAudioElement;
+  spareAudio: HTMLAudioElement;
 }
 
 function createInstance(): Instance {
   const store = createStore(initialPlayerState());
-  const { audio, standbyAudio, video } = createElements();
+  const { audio, standbyAudio, spareAudio, video } = createElements();
   const engine = createPlayerEngine({
     store,
     audio,
     standbyAudio,
+    spareAudio,
     video,
     storage: pageStorage(),
     cache: audioCache(),
@@ -72,7 +74,7 @@ function createInstance(): Instance {
     mediaSession: typeof navigator !== "undefined" && "mediaSession" in navigator ? navigator.mediaSession : null,
   });
   // The screen reads the store through the engine's gate (its redraws wait for a clicked track).
-  return { store: engine.screenStore, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, standbyAudio, video };
+  return { store: engine.screenStore, actions: engine.actions, videoHooks: engine.videoHooks, engine, audio, standbyAudio, spareAudio, video };
 }
 
 interface AutomationWindow {
@@ -85,9 +87,9 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
   const { isVietnamese } = useLanguage();
 
   useEffect(() => {
-    const { engine, audio, standbyAudio, store, actions, videoHooks } = instance;
+    const { engine, audio, standbyAudio, spareAudio, store, actions, videoHooks } = instance;
     // The playing element first: automation finds it as the first audio element.
-    document.body.append(audio, standbyAudio);
+    document.body.append(audio, standbyAudio, spareAudio);
     engine.start();
     // Any click or touch may be the gesture that lets the audio context run.
     const unlock = () => resumeVisualizerCtx();
@@ -105,6 +107,7 @@ export function PlayerEngine({ children }: { children: ReactNode }) {
       engine.dispose();
       audio.remove();
       standbyAudio.remove();
+      spareAudio.remove();
       delete (window as AutomationWindow).__kavunPlayer;
     };
   }, [instance]);

@@ -52,6 +52,8 @@ export interface EngineDeps {
   audio: HTMLAudioElement;
   /** A second audio element that loads the next track ahead, so the change has no gap. */
   standbyAudio?: HTMLAudioElement;
+  /** A third, empty one a new track loads into while the one that played is emptied later. */
+  spareAudio?: HTMLAudioElement;
   video: HTMLVideoElement;
   storage: KeyValueStore;
   cache: AudioCache;
@@ -110,6 +112,7 @@ export function createPlayerEngine(deps: EngineDeps) {
     store,
     audio: deps.audio,
     standbyAudio: deps.standbyAudio,
+    spareAudio: deps.spareAudio,
     video: deps.video,
     resumeAudioContext: deps.resumeAudioContext,
     warn,

@@ -13,6 +13,11 @@
 // An element that stops close to its end without reporting it (see endRules) is taken as
 // ended: a look every END_STILL_MS from the first time update near the end.
 //
+// A click replaces the playing track: the emptying of the element that played tears down its
+// media pipeline on the page's thread (4-10 ms), so when a spare element is free it takes the
+// playing role instead, and the old element, paused at once, is emptied RETIRE_AFTER_MS later,
+// once the new track has started.
+//
 // Sources change only through `setSource`, which never tears down a source still starting
 // (see sourceSettling): while an element waits, its events speak for no track and a start
 // asked for happens on the new source.
@@ -29,6 +34,8 @@ export interface MediaOutputOptions {
   store: PlayerStore;
   audio: HTMLAudioElement;
   standbyAudio?: HTMLAudioElement;
+  /** An empty element a new track loads into while the one that played is emptied later. */
+  spareAudio?: HTMLAudioElement;
   video: HTMLVideoElement;
   /** Resumes the shared audio context when it is not running. */
   resumeAudioContext(): void;
@@ -47,6 +54,9 @@ export interface MediaOutputOptions {
 
 type Held = { id: string; element: "audio" | "video" };
 
+/** How long a replaced element waits, paused, before it is emptied (the new track has started). */
+export const RETIRE_AFTER_MS = 1000;
+
 const isNotAllowed = (error: unknown) => (error as { name?: string } | null)?.name === "NotAllowedError";
 
 function finite(value: number): number {
@@ -57,6 +67,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
   const { store, video } = options;
   let audio = options.audio;
   let standby = options.standbyAudio ?? null;
+  // Empty and free for the next replaced track; null while the element that played last waits
+  // to be emptied (`retired`, with the source it still holds).
+  let spare = options.spareAudio ?? null;
+  let retired: { element: HTMLAudioElement; source: ElementSource | null; timer: ReturnType<typeof setTimeout> } | null = null;
   const openBlob = options.openBlob ?? objectUrlSource;
   // The track the standby element holds; its source is null while the blob is being opened.
   let standbyFor: { id: string; source: ElementSource | null } | null = null;
@@ -145,6 +159,44 @@ export function createMediaOutput(options: MediaOutputOptions) {
     ownedSource = null;
   }
 
+  /**
+   * The playing element comes first in the page, where automation looks for it: the others
+   * that precede it move behind it (the playing one itself is never moved).
+   */
+  function putPlayingFirst() {
+    for (const other of [standby, spare, retired?.element]) {
+      if (other && other.parentNode && other.parentNode === audio.parentNode && other.compareDocumentPosition(audio) & Node.DOCUMENT_POSITION_FOLLOWING) {
+        audio.after(other);
+      }
+    }
+  }
+
+  /** Empties the replaced element and makes it the spare again. */
+  function finishRetired() {
+    if (!retired) return;
+    clearTimeout(retired.timer);
+    empty(retired.element);
+    retired.source?.release();
+    spare = retired.element;
+    retired = null;
+  }
+
+  /**
+   * Gives the playing role to the free spare element: the element that played pauses now and
+   * is emptied later, with its source. False when no spare is free or nothing plays.
+   */
+  function retireAudio(): boolean {
+    if (!spare || audio.getAttribute("src") === null) return false;
+    const old = audio;
+    old.pause();
+    retired = { element: old, source: ownedSource, timer: setTimeout(finishRetired, RETIRE_AFTER_MS) };
+    ownedSource = null;
+    audio = spare;
+    spare = null;
+    putPlayingFirst();
+    return true;
+  }
+
   function clearStandby() {
     if (!standby || !standbyFor) return;
     handover.cancel();
@@ -187,7 +239,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
     listen(element, "loadedmetadata", () => {
       if (settling(element)) return;
       if (element !== audio) {
-        standbyAttempt.metadataLoaded = true;
+        if (element === standby) standbyAttempt.metadataLoaded = true;
         return;
       }
       attempt.metadataLoaded = true;
@@ -198,6 +250,8 @@ export function createMediaOutput(options: MediaOutputOptions) {
       if (settling(element)) return;
       if (element === audio) {
         if (holdsAudio()) failed(element);
+      } else if (element !== standby) {
+        // the spare or a replaced element: it holds no track
       } else if (standbyFor?.source && shouldRetry(element.error?.code, standbyAttempt)) {
         standbyAttempt.retries += 1;
         setSource(element, standbyFor.source.url);
@@ -296,6 +350,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
 
   bindAudio(audio);
   if (standby) bindAudio(standby);
+  if (spare) bindAudio(spare);
   bindVideo();
   store.set({ audioElement: audio });
 
@@ -317,10 +372,12 @@ export function createMediaOutput(options: MediaOutputOptions) {
       handover.cancel();
       stopEndLook();
       held = null;
-      empty(audio);
-      releaseOwnedSource();
+      if (!retireAudio()) {
+        empty(audio);
+        releaseOwnedSource();
+      }
       if (video.getAttribute("src") || state().videoElementMode) empty(video);
-      store.set({ audioSrc: "", videoElementMode: false });
+      store.set({ audioElement: audio, audioSrc: "", videoElementMode: false });
     },
 
     /** A silent sound played inside a gesture unlocks later sound; it is no track. */
@@ -359,8 +416,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       standbyFor = null;
       stopEndLook();
       held = { id: trackId, element: "audio" };
-      // The playing element comes first in the page, where automation looks for it.
-      if (audio.parentNode && audio.parentNode === standby.parentNode) audio.after(standby);
+      putPlayingFirst();
       attempt = { retries: 0, metadataLoaded: audio.readyState >= 1 };
       store.set({
         audioElement: audio,
@@ -452,6 +508,7 @@ export function createMediaOutput(options: MediaOutputOptions) {
       held = null;
       empty(audio);
       releaseOwnedSource();
+      finishRetired();
       clearStandby();
       empty(video);
     },

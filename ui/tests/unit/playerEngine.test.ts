@@ -7,6 +7,7 @@ import { createHeldBlobs, type OpenBlob } from "../../player/engine/blobSources"
 import { ADVANCE_SETTLE_MS, createPlayerEngine, SCREEN_HOLD_MS, SILENT_WAV } from "../../player/engine/engine";
 import { LAST_CONTEXT_KEY } from "../../player/engine/lastContext";
 import { PAUSE_GRACE_MS } from "../../player/engine/handoverRules";
+import { RETIRE_AFTER_MS } from "../../player/engine/mediaOutput";
 import { SETTLE_LIMIT_MS } from "../../player/engine/sourceSettling";
 import { END_STILL_MS } from "../../player/engine/endRules";
 import { SOURCE_RETRIES } from "../../player/engine/mediaRetry";
@@ -77,6 +78,8 @@ function setup(
     storage?: Record<string, string>;
     indexedDB?: IDBFactory;
     standby?: boolean;
+    /** A third audio element a clicked track loads into. */
+    spare?: boolean;
     mediaSession?: MediaSession;
     /** The element fails to load streamed web addresses (as with the services unreachable). */
     streamsFail?: boolean;
@@ -88,6 +91,7 @@ function setup(
   const audio = document.createElement("audio");
   const video = document.createElement("video");
   const standbyAudio = options.standby ? document.createElement("audio") : undefined;
+  const spareAudio = options.spare ? document.createElement("audio") : undefined;
   const storage = memoryStorage(options.storage);
   const cache = createAudioCache({ indexedDB: options.indexedDB ?? new IDBFactory(), storage });
   const net = feedableFetch();
@@ -121,6 +125,7 @@ function setup(
     store,
     audio,
     standbyAudio,
+    spareAudio,
     video,
     storage,
     cache,
@@ -146,7 +151,7 @@ function setup(
   });
   engine.start();
   return {
-    engine, store, audio, standbyAudio, video, cache, net, storage, played, warnings, sources, events, contextResumes, motion,
+    engine, store, audio, standbyAudio, spareAudio, video, cache, net, storage, played, warnings, sources, events, contextResumes, motion,
     actions: engine.actions,
   };
 }
@@ -1094,6 +1099,58 @@ describe("audio from memory held by the desktop host", () => {
     expect(standby.getAttribute("src")).toBe(prepared);
     expect(host.requests).toContain(`DELETE ${first.slice(base.length)}`);
     expect(host.requests.filter((r) => r.startsWith("DELETE"))).toHaveLength(1);
+  });
+
+  it("gives a clicked track to the spare element and empties the one that played only after it started", async () => {
+    const host = hostRoute();
+    const s = setup({ standby: true, spare: true, openBlob: host.openBlob });
+    const elements = [s.audio, s.standbyAudio!, s.spareAudio!];
+    document.body.append(...elements);
+    for (const id of ["1", "9", "8"]) s.cache.putMemory(id, new Blob([new Uint8Array(5)], { type: "audio/mpeg" }));
+    await settle();
+    host.answer();
+    await settle();
+    const first = s.audio;
+    const firstSource = first.getAttribute("src")!;
+    const pauses = vi.spyOn(first, "pause");
+
+    s.actions.onPlayTracks([web("9")], 0);
+    await settle();
+    host.answer();
+    await settle();
+    const playing = s.store.get().audioElement!;
+    expect(playing).toBe(s.spareAudio);
+    expect(playing.getAttribute("src")).toBe(s.store.get().audioSrc);
+    expect(document.querySelector("audio")).toBe(playing); // automation finds the playing one first
+    // The element that played is paused at once, but keeps its source for now.
+    expect(pauses).toHaveBeenCalled();
+    expect(first.getAttribute("src")).toBe(firstSource);
+    expect(host.requests).not.toContain(`DELETE ${firstSource.slice(base.length)}`);
+    // Its late events speak for no track and touch no other element.
+    mediaError(first, 4);
+    first.dispatchEvent(new Event("ended"));
+    await settle();
+    expect(active(s).id).toBe("9");
+    expect(s.warnings).toEqual([]);
+
+    await settle(RETIRE_AFTER_MS);
+    expect(first.getAttribute("src")).toBeNull();
+    expect(host.requests).toContain(`DELETE ${firstSource.slice(base.length)}`);
+
+    // The emptied element is the spare for the next click; a click while none is free empties
+    // the playing element on the spot.
+    s.actions.onPlayTracks([web("8")], 0);
+    await settle();
+    host.answer();
+    await settle();
+    expect(s.store.get().audioElement).toBe(first);
+    const eighth = first.getAttribute("src")!;
+    s.actions.onPlayTracks([web("9")], 0);
+    await settle();
+    expect(first.getAttribute("src")).toBeNull();
+    expect(s.store.get().audioElement).toBe(first);
+    expect(host.requests).toContain(`DELETE ${eighth.slice(base.length)}`);
+    elements.forEach((element) => element.remove());
   });
 
   it("lets go of a track the host answers for after another one became active", async () => {
