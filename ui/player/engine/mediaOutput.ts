@@ -247,11 +247,10 @@ export function createMediaOutput(options: MediaOutputOptions) {
     });
     listen(element, "ended", () => speaks() && passEnd());
     listen(element, "error", () => {
-      if (settling(element)) return;
+      // The spare and a replaced element hold no track: their errors concern nothing.
+      if (settling(element) || (element !== audio && element !== standby)) return;
       if (element === audio) {
         if (holdsAudio()) failed(element);
-      } else if (element !== standby) {
-        // the spare or a replaced element: it holds no track
       } else if (standbyFor?.source && shouldRetry(element.error?.code, standbyAttempt)) {
         standbyAttempt.retries += 1;
         setSource(element, standbyFor.source.url);
