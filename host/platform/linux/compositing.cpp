@@ -45,6 +45,12 @@ Compositing choose_compositing(std::optional<std::string_view> forced,
   return software ? Compositing::software : Compositing::accelerated;
 }
 
+std::optional<Compositing> compositing_without_display(std::optional<std::string_view> forced,
+                                                       bool graphics_device) {
+  if (forced || !graphics_device) return choose_compositing(forced, std::nullopt);
+  return std::nullopt;
+}
+
 void apply_compositing(WebKitSettings* settings, Compositing compositing) {
   const bool accelerated = compositing == Compositing::accelerated;
   webkit_settings_set_hardware_acceleration_policy(

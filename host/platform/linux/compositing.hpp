@@ -21,6 +21,11 @@ enum class Compositing { accelerated, software };
 Compositing choose_compositing(std::optional<std::string_view> forced,
                                std::optional<std::string_view> gl_renderer);
 
+// The choice that can be made before the display's OpenGL is asked: `forced` as above, else
+// software drawing on a machine without a graphics device. None: ask the display.
+std::optional<Compositing> compositing_without_display(std::optional<std::string_view> forced,
+                                                       bool graphics_device);
+
 // Sets the view's drawing to `compositing`. Software drawing also draws canvases in software:
 // the web view would otherwise draw each canvas frame through the display's OpenGL, which here
 // is a software rasterizer, and read it back for the software page (the spectrum strip, 24

@@ -8,14 +8,41 @@
 #include "common/url_origin.hpp"
 #include "platform/linux/body_stream.hpp"
 #include "platform/linux/compositing.hpp"
+#include "platform/linux/graphics_device.hpp"
+#include "platform/linux/opengl_kept_out.hpp"
 #include "platform/linux/port_listener.hpp"
 #include "platform/linux/web_context_memory.hpp"
 
 namespace kavun::platform {
 
+namespace {
+
+// The page's drawing when it can be chosen before the toolkit starts (see
+// compositing_without_display); KAVUN_GPU=1 or 0 decides instead of the machine.
+std::optional<linux_shell::PageDrawing> page_drawing_without_display() {
+  const char* forced = g_getenv("KAVUN_GPU");
+  const bool device = linux_shell::has_graphics_device(linux_shell::kDeviceFolder);
+  const auto compositing = linux_shell::compositing_without_display(
+      forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, device);
+  if (!compositing) return std::nullopt;
+  return linux_shell::PageDrawing{
+      *compositing, forced != nullptr ? std::string("KAVUN_GPU=") + forced : "no graphics device"};
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options) {
+  auto drawing = page_drawing_without_display();
+  // Software drawing known before the toolkit starts: this process needs no OpenGL at all.
+  std::optional<linux_shell::EnvironmentOverride> gtk_without_opengl;
+  if (drawing && drawing->compositing == linux_shell::Compositing::software) {
+    linux_shell::keep_egl_drivers_out_of_this_process();
+    gtk_without_opengl.emplace(linux_shell::kGtkOpenGlVariable, linux_shell::kGtkOpenGlDisabled);
+  }
   if (!gtk_init_check(&argc, &argv)) return fail("cannot open the display");
-  return std::unique_ptr<Shell>(std::make_unique<linux_shell::GtkShell>(options));
+  gtk_without_opengl.reset();  // child processes get the environment as it was
+  return std::unique_ptr<Shell>(
+      std::make_unique<linux_shell::GtkShell>(options, std::move(drawing)));
 }
 
 }  // namespace kavun::platform
@@ -45,7 +72,8 @@ const char* kWindowCss = R"CSS(
 
 }  // namespace
 
-GtkShell::GtkShell(ShellOptions options) : options_(std::move(options)) {}
+GtkShell::GtkShell(ShellOptions options, std::optional<PageDrawing> drawing)
+    : options_(std::move(options)), drawing_(std::move(drawing)) {}
 
 GtkShell::~GtkShell() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
@@ -383,19 +411,13 @@ Status<> GtkShell::create_main_window() {
                    }),
                    this);
 
-  // Accelerated compositing where the display draws with a graphics card, software drawing
-  // where its OpenGL is a software rasterizer or missing (KAVUN_GPU=1 or 0 decides instead).
   gtk_widget_realize(window_);
-  const char* forced = g_getenv("KAVUN_GPU");
-  const auto renderer =
-      forced != nullptr ? std::nullopt : display_gl_renderer(gtk_widget_get_screen(window_));
-  const auto compositing = choose_compositing(
-      forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, renderer);
-  apply_compositing(settings, compositing);
+  const auto drawing = page_drawing();
+  apply_compositing(settings, drawing.compositing);
   logging::module("window")->info(
-      "Page drawing: {} (OpenGL renderer: {})",
-      compositing == Compositing::accelerated ? "accelerated" : "software",
-      renderer.value_or(forced != nullptr ? "not probed" : "none"));
+      "Page drawing: {} ({})",
+      drawing.compositing == Compositing::accelerated ? "accelerated" : "software",
+      drawing.grounds);
 
   if (wanted.html) {
     webkit_web_view_load_html(view_, wanted.html->c_str(), nullptr);
@@ -406,6 +428,15 @@ Status<> GtkShell::create_main_window() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   page_watch_ = std::make_unique<PageWatch>(view_);
   return Done{};
+}
+
+// Accelerated compositing where the display draws with a graphics card, software drawing where
+// its OpenGL is a software rasterizer or missing, unless chosen before the toolkit started.
+PageDrawing GtkShell::page_drawing() const {
+  if (drawing_) return *drawing_;
+  const auto renderer = display_gl_renderer(gtk_widget_get_screen(window_));
+  return {choose_compositing(std::nullopt, renderer),
+          "OpenGL renderer: " + renderer.value_or("none")};
 }
 
 void GtkShell::remember_press(const GdkEventButton* event) {

@@ -6,14 +6,23 @@
 #include <memory>
 #include <optional>
 
+#include "platform/linux/compositing.hpp"
 #include "platform/linux/page_watch.hpp"
 #include "platform/shell.hpp"
 
 namespace kavun::platform::linux_shell {
 
+// How the page is drawn and what the choice rests on (for the log).
+struct PageDrawing {
+  Compositing compositing = Compositing::software;
+  std::string grounds;
+};
+
 class GtkShell final : public Shell {
  public:
-  explicit GtkShell(ShellOptions options);
+  // `drawing`: the choice made before the toolkit started; none to ask the display's OpenGL
+  // once the window exists.
+  GtkShell(ShellOptions options, std::optional<PageDrawing> drawing);
   ~GtkShell() override;
 
   // HostServices
@@ -40,6 +49,7 @@ class GtkShell final : public Shell {
   };
 
   Status<> create_main_window();
+  PageDrawing page_drawing() const;
   WebKitWebContext* make_web_context();
   WebKitUserContentManager* make_user_content();
   GtkWidget* make_window_controls();
@@ -58,6 +68,7 @@ class GtkShell final : public Shell {
   void open_file_dialog(const nlohmann::json& args, bridge::Responder respond);
 
   ShellOptions options_;
+  std::optional<PageDrawing> drawing_;
   ShellSetup setup_;
   // The program's unique instance on the session bus (GtkApplication); held for the process's
   // life, so the name stays ours until it ends.

@@ -38,6 +38,22 @@ TEST(Compositing, AcceleratedOnlyWhereTheDisplayDrawsWithAGraphicsCard) {
   }
 }
 
+TEST(Compositing, ChosenWithoutTheDisplayOnlyWhenForcedOrNoGraphicsDeviceExists) {
+  struct Row {
+    std::optional<std::string_view> forced;
+    bool graphics_device;
+    std::optional<Compositing> expected;
+  };
+  for (const auto& row :
+       {Row{std::nullopt, false, Compositing::software},
+        Row{std::nullopt, true, std::nullopt},  // the display is asked
+        Row{"0", true, Compositing::software}, Row{"1", false, Compositing::accelerated},
+        Row{"1", true, Compositing::accelerated}}) {
+    EXPECT_EQ(compositing_without_display(row.forced, row.graphics_device), row.expected)
+        << "KAVUN_GPU=" << row.forced.value_or("(unset)") << " device=" << row.graphics_device;
+  }
+}
+
 TEST(Compositing, SoftwareDrawingKeepsCanvasesOffTheDisplaysOpenGL) {
   struct Expected {
     Compositing compositing;
