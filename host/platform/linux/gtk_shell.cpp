@@ -9,6 +9,7 @@
 #include "platform/linux/body_stream.hpp"
 #include "platform/linux/compositing.hpp"
 #include "platform/linux/graphics_device.hpp"
+#include "platform/linux/media_decoders.hpp"
 #include "platform/linux/opengl_kept_out.hpp"
 #include "platform/linux/port_listener.hpp"
 #include "platform/linux/web_context_memory.hpp"
@@ -32,6 +33,7 @@ std::optional<linux_shell::PageDrawing> page_drawing_without_display() {
 }  // namespace
 
 Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options) {
+  linux_shell::prefer_light_media_decoders();
   auto drawing = page_drawing_without_display();
   // Software drawing known before the toolkit starts: this process needs no OpenGL at all.
   std::optional<linux_shell::EnvironmentOverride> gtk_without_opengl;

@@ -68,6 +68,26 @@ const [url, done] = arguments;
 fetch(url).then((reply) => done({ status: reply.status }), (error) => done({ error: String(error) }));
 )JS";
 
+// The memory maps of the program's web processes: processes under the kernel's name for them
+// whose parent runs `program`.
+std::string web_process_maps(const fs::path& program) {
+  std::error_code error;
+  const fs::path wanted = fs::canonical(program, error);
+  std::string maps;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    if (read_file(entry.path() / "comm") != "WebKitWebProces\n") continue;
+    const std::string status = read_file(entry.path() / "status");
+    std::smatch parent;
+    if (!std::regex_search(status, parent, std::regex("PPid:\\s*(\\d+)"))) continue;
+    std::error_code unreadable;
+    if (fs::read_symlink(fs::path("/proc") / parent[1].str() / "exe", unreadable) != wanted) {
+      continue;
+    }
+    maps += read_file(entry.path() / "maps");
+  }
+  return maps;
+}
+
 class PlayerPlaybackTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +192,11 @@ TEST_F(PlayerPlaybackTest, CatalogueTracksPlayFromTheLocalStackOneAfterAnother) 
       << first.dump();
   Json playback = await_playback(kAudio);
   ASSERT_EQ(playback.value("playing", false), true) << playback.dump();
+  // The page's web process decodes the MP3 with mpg123; FFmpeg's plugin is not loaded for it.
+  const std::string maps = web_process_maps(kProgram);
+  EXPECT_NE(maps.find("/libgstmpg123.so"), std::string::npos)
+      << "no web process found, or no mpg123";
+  EXPECT_EQ(maps.find("/libgstlibav.so"), std::string::npos);
 
   // Three tracks in a row, each reached by letting the one before end.
   for (int change = 1; change <= 3; ++change) {

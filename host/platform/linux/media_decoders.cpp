@@ -1,0 +1,27 @@
+#include "platform/linux/media_decoders.hpp"
+
+#include <cstdlib>
+
+namespace kavun::platform::linux_shell {
+namespace {
+
+// mpg123's decoder raised above FFmpeg's MP3 decoders: both come with the least rank a decoder
+// is chosen with, where FFmpeg's wins by its name.
+constexpr std::string_view kProgramRanks = "mpg123audiodec:SECONDARY";
+
+}  // namespace
+
+std::string feature_ranks_with(std::optional<std::string_view> existing) {
+  std::string ranks(kProgramRanks);
+  if (existing && !existing->empty()) ranks.append(",").append(*existing);
+  return ranks;
+}
+
+void prefer_light_media_decoders() {
+  const char* existing = std::getenv(kFeatureRankVariable);
+  const std::string ranks = feature_ranks_with(
+      existing != nullptr ? std::optional<std::string_view>(existing) : std::nullopt);
+  ::setenv(kFeatureRankVariable, ranks.c_str(), 1);
+}
+
+}  // namespace kavun::platform::linux_shell

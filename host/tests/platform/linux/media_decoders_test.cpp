@@ -1,0 +1,31 @@
+#include "platform/linux/media_decoders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavun::platform::linux_shell {
+namespace {
+
+TEST(MediaDecoders, TheProgramsRanksComeFirstSoThoseAlreadySetWin) {
+  const std::string ours = "mpg123audiodec:SECONDARY";
+  struct Row {
+    std::optional<std::string_view> existing;
+    std::string expected;
+  };
+  for (const auto& row : std::vector<Row>{
+           {std::nullopt, ours},
+           {"", ours},
+           {"jackaudiosink:NONE,openalsink:NONE", ours + ",jackaudiosink:NONE,openalsink:NONE"},
+           {"mpg123audiodec:NONE", ours + ",mpg123audiodec:NONE"},
+       }) {
+    EXPECT_EQ(feature_ranks_with(row.existing), row.expected)
+        << "existing: " << row.existing.value_or("(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace kavun::platform::linux_shell
