@@ -98,6 +98,8 @@ struct ShellOptions {
 };
 
 // Initialises the platform's toolkit. Defined by the backend linked into the program.
+// Call before any other thread starts: the backend may set the environment that its toolkit
+// and the web engine's processes read as they start.
 Result<std::unique_ptr<Shell>> create_shell(int& argc, char**& argv, const ShellOptions& options);
 
 }  // namespace kavun::platform
