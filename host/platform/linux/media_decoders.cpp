@@ -12,6 +12,11 @@ constexpr std::string_view kProgramRanks = "mpg123audiodec:SECONDARY";
 }  // namespace
 
 std::string feature_ranks_with(std::optional<std::string_view> existing) {
+  // A program started by this one (after an update, the relaunched program) inherits the value.
+  if (existing && existing->starts_with(kProgramRanks) &&
+      (existing->size() == kProgramRanks.size() || (*existing)[kProgramRanks.size()] == ',')) {
+    return std::string(*existing);
+  }
   std::string ranks(kProgramRanks);
   if (existing && !existing->empty()) ranks.append(",").append(*existing);
   return ranks;

@@ -17,7 +17,8 @@ namespace kavun::platform::linux_shell {
 inline constexpr const char* kFeatureRankVariable = "GST_PLUGIN_FEATURE_RANK";
 
 // The variable's value with the program's preferences first: `existing` (the user's own, if
-// any) comes after them and wins where both name a decoder.
+// any) comes after them and wins where both name a decoder. A value that already starts with
+// them is kept as it is.
 std::string feature_ranks_with(std::optional<std::string_view> existing);
 
 // Sets the variable for this process and the processes it starts. Call before the web engine
