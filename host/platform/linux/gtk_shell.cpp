@@ -4,6 +4,7 @@
 
 #include "bridge/external_links.hpp"
 #include "bridge/page_bridge_scripts.hpp"
+#include "common/environment.hpp"
 #include "common/logging.hpp"
 #include "common/url_origin.hpp"
 #include "platform/linux/body_stream.hpp"
@@ -21,13 +22,12 @@ namespace {
 // The page's drawing when it can be chosen before the toolkit starts (see
 // compositing_without_display); KAVUN_GPU=1 or 0 decides instead of the machine.
 std::optional<linux_shell::PageDrawing> page_drawing_without_display() {
-  const char* forced = g_getenv("KAVUN_GPU");
-  const bool device = linux_shell::has_graphics_device(linux_shell::kDeviceFolder);
+  const auto forced = process_environment()("KAVUN_GPU");
   const auto compositing = linux_shell::compositing_without_display(
-      forced != nullptr ? std::optional<std::string_view>(forced) : std::nullopt, device);
+      forced, linux_shell::has_graphics_device(linux_shell::kDeviceFolder));
   if (!compositing) return std::nullopt;
-  return linux_shell::PageDrawing{
-      *compositing, forced != nullptr ? std::string("KAVUN_GPU=") + forced : "no graphics device"};
+  return linux_shell::PageDrawing{*compositing,
+                                  forced ? "KAVUN_GPU=" + *forced : "no graphics device"};
 }
 
 }  // namespace

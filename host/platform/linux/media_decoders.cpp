@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "common/environment.hpp"
+
 namespace kavun::platform::linux_shell {
 namespace {
 
@@ -23,9 +25,7 @@ std::string feature_ranks_with(std::optional<std::string_view> existing) {
 }
 
 void prefer_light_media_decoders() {
-  const char* existing = std::getenv(kFeatureRankVariable);
-  const std::string ranks = feature_ranks_with(
-      existing != nullptr ? std::optional<std::string_view>(existing) : std::nullopt);
+  const std::string ranks = feature_ranks_with(process_environment()(kFeatureRankVariable));
   ::setenv(kFeatureRankVariable, ranks.c_str(), 1);
 }
 
